@@ -1,0 +1,58 @@
+// The in-memory window system for tests: a screen, windows and an input queue that a test drives.
+// Install it before the first window call; nothing here needs a display.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/window_system.h"
+
+namespace win32::headless {
+
+struct ScreenConfig {
+  int width = 1280;
+  int height = 1024;
+  int bitsPerPixel = 32;                // 16 or 32
+  std::vector<DisplayMode> extraModes;  // offered besides the screen's own size
+  bool displayAvailable = true;         // false: behaves as "no display"
+};
+
+// Makes the headless window system the active one and resets it: no windows, no classes, empty
+// queue, keys and buttons up, cursor at (0, 0), no failures armed, show-cursor count 0.
+void Install(const ScreenConfig& config = {});
+
+// Input, delivered the way a real window system would: keys to the focused window (repeat marks an
+// auto-repeated key-down), buttons to the window under the cursor, cursor in screen pixels.
+void KeyDown(int virtualKey, bool repeat = false);
+void KeyUp(int virtualKey);
+void MoveCursor(int x, int y);
+void ButtonDown(int virtualButton);  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+void ButtonUp(int virtualButton);
+void Click(int x, int y, int virtualButton = 0x01);  // move, press, release
+void RequestClose(HWND window);                       // the close box
+
+// Makes every later call of the named window function fail ("RegisterClassA", "CreateWindowExA",
+// "DestroyWindow", "UnregisterClassA", "ShowWindow", "DialogBoxParamA", "SetFullscreenMode", ...)
+// until ClearFailures.
+void FailCall(const std::string& functionName);
+void ClearFailures();
+
+// Called whenever the thread waits for a message on an empty queue (a modal dialog's loop, for
+// example); a test uses it to script input. Pass an empty function to remove it.
+void SetIdleHandler(std::function<void()> handler);
+
+// What a window last presented, as 0xAARRGGBB; empty when it never presented.
+std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height);
+int PresentCount(HWND window);
+// The top-level windows that exist now, oldest first.
+std::vector<HWND> TopLevelWindows();
+// Current display mode (after a fullscreen switch: the switched mode).
+DisplayMode CurrentMode();
+// Whether the screen saver is currently held off.
+bool ScreenSaverInhibited();
+// The show-cursor display count (0 at start; the cursor shows while it is >= 0).
+int CursorDisplayCount();
+
+}  // namespace win32::headless
