@@ -32,7 +32,9 @@ struct AdapterProfile {
   // Names of calls that fail: "Direct3DCreate8" (returns null), "GetAdapterDisplayMode",
   // "CreateDevice", "GetDeviceCaps", "BeginScene", "GetDisplayMode", "CreateImageSurface",
   // "GetFrontBuffer", "CreateTexture", "LockRect", "CreateVertexBuffer", "CreateIndexBuffer",
-  // "CreateVertexShader".
+  // "CreateVertexShader". "Name@N" fails only the Nth call of that name (counted from 1 since the
+  // profile was installed), e.g. "BeginScene@1"; "Name%K=R" fails the calls whose count modulo K
+  // equals R, e.g. "BeginScene%3=1" fails the first scene of every three.
   std::set<std::string> failingCalls;
 
   // When set, every adapter call (IDirect3D8 methods and Direct3DCreate8) appends one line: its
