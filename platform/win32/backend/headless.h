@@ -43,6 +43,10 @@ void ClearFailures();
 // example); a test uses it to script input. Pass an empty function to remove it.
 void SetIdleHandler(std::function<void()> handler);
 
+// Freezes timeGetTime at the given tick count (milliseconds since boot, wrapping at 2^32) until
+// the next call or Install; without it the headless clock is the real boot clock.
+void SetTickCount(DWORD milliseconds);
+
 // What a window last presented, as 0xAARRGGBB; empty when it never presented.
 std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height);
 int PresentCount(HWND window);
