@@ -2,6 +2,7 @@
 // opened and closed around every line so that nothing is lost on a crash.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 
 class ErrorLog {
@@ -10,14 +11,23 @@ class ErrorLog {
   static ErrorLog& Instance();
 
   // Stores a copy of the name and creates or empties the file; false when it cannot be opened.
+  // Running out of storage for the copy throws std::bad_alloc.
   bool Open(const char* name);
 
   // "<-> ", "<!> " and "<#> " lines: the printf-style text after the marker, ended by CR LF.
+  // A line that cannot be written is dropped silently.
   void Message(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A line holding only CR LF.
   void BlankLine();
+
+ private:
+  // Opens the file for one line (false when it cannot be opened); EndLine ends and closes it.
+  bool BeginLine();
+  void EndLine();
+  // Appends the four-byte marker, the expanded text and the line end.
+  void WriteLine(const char* marker, const char* format, va_list arguments);
 
   char* fileName;  // owned copy of the name given to Open; null before
   FILE* file;      // open only while a line is written

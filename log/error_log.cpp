@@ -1,0 +1,114 @@
+#include "log/error_log.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char kLogFileName[] = "Error Log.txt";
+
+// POSIX streams have no text mode, so the line feeds a Windows text stream would expand are
+// expanded here: every '\n' goes out as CR LF.
+void WriteTranslated(FILE* file, const char* text, size_t length) {
+  const char* end = text + length;
+  while (text < end) {
+    const char* lineFeed = static_cast<const char*>(std::memchr(text, '\n', end - text));
+    const char* stop = lineFeed ? lineFeed : end;
+    std::fwrite(text, 1, stop - text, file);
+    if (!lineFeed) break;
+    std::fwrite("\r\n", 1, 2, file);
+    text = lineFeed + 1;
+  }
+}
+
+}  // namespace
+
+ErrorLog& ErrorLog::Instance() {
+  static ErrorLog instance;  // zero-initialised: no construction work
+  static bool opened;
+  if (!opened) {
+    opened = true;
+    try {
+      instance.Open(kLogFileName);  // its result is deliberately ignored
+    } catch (...) {
+      opened = false;  // out of storage for the name: the next call tries again
+      throw;
+    }
+  }
+  return instance;
+}
+
+bool ErrorLog::Open(const char* name) {
+  delete[] fileName;
+  fileName = nullptr;
+  size_t length = std::strlen(name);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, name, length + 1);
+  fileName = copy;
+
+  file = std::fopen(fileName, "wb");
+  if (!file) return false;
+  std::fclose(file);
+  file = nullptr;
+  return true;
+}
+
+bool ErrorLog::BeginLine() {
+  if (!fileName) return false;
+  file = std::fopen(fileName, "ab");
+  return file != nullptr;
+}
+
+void ErrorLog::EndLine() {
+  std::fwrite("\r\n", 1, 2, file);
+  std::fclose(file);
+  file = nullptr;
+}
+
+void ErrorLog::WriteLine(const char* marker, const char* format, va_list arguments) {
+  if (!BeginLine()) return;
+  std::fwrite(marker, 1, 4, file);
+  char small[512];
+  va_list counting;
+  va_copy(counting, arguments);
+  int length = std::vsnprintf(small, sizeof small, format, counting);
+  va_end(counting);
+  if (length >= static_cast<int>(sizeof small)) {
+    // Only an unusually long text needs the heap; without storage its text is left out.
+    char* large = new (std::nothrow) char[length + 1];
+    if (large) {
+      std::vsnprintf(large, length + 1, format, arguments);
+      WriteTranslated(file, large, length);
+      delete[] large;
+    }
+  } else if (length > 0) {
+    WriteTranslated(file, small, length);
+  }
+  EndLine();
+}
+
+void ErrorLog::Message(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteLine("<-> ", format, arguments);
+  va_end(arguments);
+}
+
+void ErrorLog::Error(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteLine("<!> ", format, arguments);
+  va_end(arguments);
+}
+
+void ErrorLog::Warning(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteLine("<#> ", format, arguments);
+  va_end(arguments);
+}
+
+void ErrorLog::BlankLine() {
+  if (!BeginLine()) return;
+  EndLine();
+}
