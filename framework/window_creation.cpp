@@ -1,0 +1,156 @@
+// Framework::Create and Framework::Shutdown: negotiation, multisample probing, the dialog, the
+// window class, the window and the device, each milestone and failure logged. A failed step
+// undoes nothing; the caller ends the run.
+#include "framework/framework.h"
+#include "framework/screen_mode_dialog.h"
+#include "log/error_log.h"
+
+namespace {
+
+const char kClassName[] = "Direct3D";
+
+// A level works when both the back buffer and the depth buffer take it; the depth buffer is not
+// asked about a level the back buffer refused.
+bool MultisampleWorks(IDirect3D8* direct3d, const ModeFormats& formats, BOOL windowed, int level) {
+  D3DMULTISAMPLE_TYPE type = static_cast<D3DMULTISAMPLE_TYPE>(level);
+  return SUCCEEDED(direct3d->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                        formats.backBufferFormat, windowed, type)) &&
+         SUCCEEDED(direct3d->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                                        formats.depthFormat, windowed, type));
+}
+
+}  // namespace
+
+bool Framework::Create(WindowDesc desc) {
+  title = desc.title;
+  width = desc.width;
+  height = desc.height;
+  backBufferFormat = desc.backBufferFormat;
+  displayFormat = desc.displayFormat;
+  depthFormat = desc.depthFormat;
+  fullscreen = desc.fullscreen;
+  multisampleType = D3DMULTISAMPLE_NONE;
+
+  ErrorLog::Instance().Message("Creating Window");
+  ErrorLog::Instance().BlankLine();
+
+  *desc.direct3dOut = Direct3DCreate8(D3D_SDK_VERSION);
+  IDirect3D8* direct3d = *desc.direct3dOut;
+  if (!direct3d) {
+    ErrorLog::Instance().Error("Unable to create D3D");
+    return false;
+  }
+
+  D3DDISPLAYMODE desktopMode;
+  if (FAILED(direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode))) {
+    ErrorLog::Instance().Error("Unable to get current display mode");
+    return false;
+  }
+  ModeFormats windowedFormats = {desktopMode.Format, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
+  ModeFormats fullscreenFormats = {D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
+
+  // Each operation has logged its reason when it returns false.
+  if (!ChooseDisplayFormat(displayFormat, &fullscreenFormats.displayFormat, direct3d)) return false;
+  if (!ChooseBackBufferFormat(backBufferFormat, &windowedFormats.backBufferFormat, windowedFormats.displayFormat,
+                              direct3d, true))
+    return false;
+  if (!ChooseBackBufferFormat(backBufferFormat, &fullscreenFormats.backBufferFormat,
+                              fullscreenFormats.displayFormat, direct3d, false))
+    return false;
+  if (!ChooseDepthFormat(depthFormat, &windowedFormats.depthFormat, windowedFormats.displayFormat,
+                         windowedFormats.backBufferFormat, direct3d, true))
+    return false;
+  if (!ChooseDepthFormat(depthFormat, &fullscreenFormats.depthFormat, fullscreenFormats.displayFormat,
+                         fullscreenFormats.backBufferFormat, direct3d, false))
+    return false;
+
+  // Entries 0 and 1 stay false, so "no multisampling" never reads as a working level.
+  for (int level = 2; level <= 16; ++level) {
+    windowedMultisample[level] = MultisampleWorks(direct3d, windowedFormats, TRUE, level);
+    fullscreenMultisample[level] = MultisampleWorks(direct3d, fullscreenFormats, FALSE, level);
+  }
+
+  // A dialog that cannot be shown is no failure: the request's size and mode stand.
+  DialogBoxParamA(hInstance, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0);
+
+  const ModeFormats& chosen = fullscreen ? fullscreenFormats : windowedFormats;
+  displayFormat = chosen.displayFormat;
+  backBufferFormat = chosen.backBufferFormat;
+  depthFormat = chosen.depthFormat;
+
+  WNDCLASSA windowClass = {};
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = FrameworkWindowProc;
+  windowClass.cbClsExtra = 0;
+  windowClass.cbWndExtra = 0;
+  windowClass.hInstance = hInstance;
+  windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kClassName;
+  if (RegisterClassA(&windowClass) == 0) {
+    ErrorLog::Instance().Error("Unable to register class");
+    return false;
+  }
+  ErrorLog::Instance().Message("Window class registered");
+
+  // The windowed size is the outer size: the client area, and so the back buffer, is smaller by
+  // the caption and the frame.
+  DWORD style = fullscreen ? WS_POPUP : (WS_OVERLAPPED | WS_SYSMENU);
+  hwnd = CreateWindowExA(0, kClassName, title, style, 0, 0, width, height, nullptr, nullptr, hInstance, nullptr);
+  if (!hwnd) {
+    ErrorLog::Instance().Error("Unable to create window");
+    return false;
+  }
+  ErrorLog::Instance().Message("Window Created");
+
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  SetFocus(hwnd);
+
+  D3DPRESENT_PARAMETERS presentParameters = {};
+  presentParameters.BackBufferWidth = fullscreen ? width : 0;  // 0: the client area's size
+  presentParameters.BackBufferHeight = fullscreen ? height : 0;
+  presentParameters.BackBufferFormat = backBufferFormat;
+  presentParameters.BackBufferCount = 1;
+  presentParameters.MultiSampleType = multisampleType;
+  presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  presentParameters.hDeviceWindow = hwnd;
+  presentParameters.Windowed = fullscreen ? FALSE : TRUE;
+  presentParameters.EnableAutoDepthStencil = TRUE;
+  presentParameters.AutoDepthStencilFormat = depthFormat;
+  if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                    &presentParameters, desc.deviceOut))) {
+    ErrorLog::Instance().Error("Unable to create D3D device");
+    return false;
+  }
+  ErrorLog::Instance().Message("D3D device created");
+
+  if (fullscreen) ShowCursor(FALSE);
+
+  ErrorLog::Instance().Message("Window created successfully");
+  return true;
+}
+
+void Framework::Shutdown() {
+  ErrorLog::Instance().BlankLine();
+
+  if (fullscreen) ShowCursor(TRUE);
+
+  if (hwnd) {
+    if (DestroyWindow(hwnd)) {
+      ErrorLog::Instance().Message("Window Destroyed");
+    } else {
+      ErrorLog::Instance().Error("Unable to destroy window");
+    }
+    hwnd = nullptr;
+  }
+
+  if (UnregisterClassA(kClassName, hInstance)) {
+    ErrorLog::Instance().Message("Window class unregistered");
+  } else {
+    ErrorLog::Instance().Error("Unable to unregister class");
+  }
+  hInstance = nullptr;
+}
