@@ -1,0 +1,53 @@
+#include "overlay/overlay_font.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "log/error_log.h"
+
+constinit OverlayFont overlayFont;
+constinit char printBuffer[256];
+
+bool OverlayFont::Create(IDirect3DDevice8* device) {
+  LOGFONTA logFont;
+  logFont.lfHeight = -18;  // negative: matched against the character height, not the cell
+  logFont.lfWidth = 0;
+  logFont.lfEscapement = 0;
+  logFont.lfOrientation = 0;
+  logFont.lfWeight = FW_BOLD;
+  logFont.lfItalic = 0;
+  logFont.lfUnderline = 0;
+  logFont.lfStrikeOut = 0;
+  logFont.lfCharSet = ANSI_CHARSET;
+  logFont.lfOutPrecision = OUT_TT_PRECIS;
+  logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  logFont.lfQuality = ANTIALIASED_QUALITY;
+  logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  std::memset(logFont.lfFaceName, 0, sizeof logFont.lfFaceName);
+  std::strcpy(logFont.lfFaceName, "Courier New");
+
+  if (FAILED(D3DXCreateFontIndirect(device, &logFont, &font))) {
+    ErrorLog::Instance().Error("Unable to create font");
+    return false;
+  }
+  ErrorLog::Instance().Message("Font created successfully");
+  return true;
+}
+
+void OverlayFont::Begin() { font->Begin(); }
+
+void OverlayFont::Print(int x, int y, D3DCOLOR colour, const char* format, ...) {
+  // Reaches far enough right and down that nothing on any screen is clipped.
+  RECT rect = {x, y, 10000, 10000};
+  if (!format) return;
+
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(printBuffer, sizeof printBuffer, format, arguments);
+  va_end(arguments);
+
+  font->DrawTextA(printBuffer, -1, &rect, DT_LEFT | DT_TOP, colour);
+}
+
+void OverlayFont::End() { font->End(); }

@@ -1,0 +1,3 @@
+#include "scene/demo_scene.h"
+
+constinit DemoScene demoScene;
