@@ -55,9 +55,17 @@ using ProgramPtr = std::unique_ptr<Program, ProgramDeleter>;
 // provides. Decodes it once into the interpreter's form. D3DERR_INVALIDCALL on any mismatch.
 HRESULT CreateProgram(const DWORD* function, const Declaration& declaration, ProgramPtr* program);
 
+// Checks a function as CreateProgram does, except that any input register may be read; reads at
+// most maxTokens DWORDs. On failure, instruction (may be null) receives the index of the offending
+// instruction among the function's instructions (-1 when the fault concerns the whole function)
+// and message (may be null) a static description.
+HRESULT ValidateFunction(const DWORD* function, size_t maxTokens, int* instruction, const char** message);
+
 // Runs the program over count vertices. inputs[i] holds the 16 input registers of vertex i;
 // constants holds c0-c95. oD0/oD1 are clamped to [0, 1]; outputs never written are (0, 0, 0, 1)
-// for colours and (0, 0, 0, 1) for texture coordinates.
+// for colours and (0, 0, 0, 1) for texture coordinates, components never written take the same
+// defaults; fog and point size are 1 when oFog/oPts are not written. Thread-safe for concurrent
+// calls on one program; allocates nothing after the first call on a thread.
 void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
                 pipeline::ShadedVertex* outputs, size_t count);
 
