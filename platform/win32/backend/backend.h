@@ -1,0 +1,82 @@
+// The seam between the Win32 core and a window system (SDL2 in the program, in-memory in tests).
+// The core owns every Win32 rule (messages, focus, frame metrics, key state); a backend only
+// provides native windows with pixel surfaces, display modes, the screen, the clock and raw input,
+// which it reports through the input sink below.
+#pragma once
+
+#include <memory>
+
+#include "platform/win32/window_system.h"
+
+namespace win32::backend {
+
+// A backend's own record of a top-level window; children have none.
+struct NativeWindow;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // True when the named Win32 call is made to fail (the headless failure injection).
+  virtual bool CallFails(const char* function) = 0;
+
+  virtual bool DesktopMode(DisplayMode* mode) = 0;  // false: there is no display
+  virtual int ModeCount() = 0;
+  virtual bool ModeAt(int index, DisplayMode* mode) = 0;
+  virtual bool SwitchMode(const DisplayMode& mode) = 0;  // false when the mode is not offered
+  virtual void RestoreMode() = 0;
+
+  // A hidden window whose client area covers `client` (screen pixels). Null without a display.
+  virtual NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) = 0;
+  virtual void DestroyWindow(NativeWindow* window) = 0;
+  virtual void SetTitle(NativeWindow* window, const char* title) = 0;
+  virtual void SetClientRect(NativeWindow* window, const RECT& client) = 0;
+  virtual void Show(NativeWindow* window, bool show) = 0;
+  virtual void Raise(NativeWindow* window) = 0;
+  virtual bool LockPixels(NativeWindow* window, PixelView* view) = 0;
+  virtual void Present(NativeWindow* window) = 0;
+  virtual bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) = 0;
+
+  // Reports pending raw input through the input sink; never blocks.
+  virtual void PumpEvents() = 0;
+  // Blocks until input may have arrived. False when nothing can ever arrive (a headless test
+  // without an idle handler), so that a modal loop ends instead of hanging.
+  virtual bool WaitEvents() = 0;
+
+  virtual bool CursorPos(POINT* point) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  virtual void SetScreenSaverInhibited(bool inhibited) = 0;
+  virtual DWORD TickCount() = 0;
+};
+
+// Makes the backend the active one and resets the core: no windows, classes or queued messages,
+// keys up, cursor count 0. The previous backend is destroyed.
+void Install(std::unique_ptr<Backend> backend);
+// The active backend; the headless one when none was installed.
+Backend& Active();
+// Shorthand for Active().CallFails(function), for the Win32 calls that can be made to fail.
+bool CallFails(const char* function);
+
+// The boot clock in milliseconds (CLOCK_BOOTTIME: counts suspended time), wrapping at 2^32.
+DWORD BootClockMilliseconds();
+
+}  // namespace win32::backend
+
+// Raw input as the window system reports it; the core turns it into messages and key state.
+namespace win32::input {
+
+// A key went down or up. `virtualKey` may name a side (VK_LSHIFT, VK_RCONTROL, ...); messages carry
+// the side-less code (VK_SHIFT) as the platform does. `repeat` marks an auto-repeated key-down.
+void KeyEvent(int virtualKey, bool down, bool repeat);
+// A mouse button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) went down or up at a screen position.
+void ButtonEvent(int virtualButton, bool down, POINT screen);
+// The cursor moved to a screen position.
+void CursorEvent(POINT screen);
+// The window system asked the window to close (its close box).
+void CloseRequest(HWND hwnd);
+
+// Whether the calling thread's queue holds anything to retrieve (posted, quit or paint), so a
+// backend's wait can tell a script that makes progress from one that never will.
+bool MessagesPending();
+
+}  // namespace win32::input

@@ -1,0 +1,298 @@
+// The in-memory window system: a screen of the configured mode, windows with pixel surfaces in the
+// screen's format, presented frames kept as 0xAARRGGBB, and input and failures driven by a test.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "platform/win32/backend/backend.h"
+#include "platform/win32/backend/headless.h"
+#include "platform/win32/input_state.h"
+#include "platform/win32/window_table.h"
+
+namespace win32::backend {
+
+struct NativeWindow {
+  HWND hwnd;
+  RECT client;  // screen pixels
+  std::string title;
+  bool shown = false;
+  PixelFormat format{};
+  int pitch = 0;
+  std::vector<uint8_t> surface;
+  int presentedWidth = 0;
+  int presentedHeight = 0;
+  std::vector<uint32_t> presented;
+  int presentCount = 0;
+};
+
+}  // namespace win32::backend
+
+namespace win32::headless {
+
+namespace {
+
+using backend::NativeWindow;
+
+// How many idle calls in a row may pass with nothing to retrieve before a wait gives up: a script
+// that never ends the loop it drives fails instead of hanging the test.
+constexpr int kIdleCallLimit = 100000;
+
+PixelFormat FormatFor(int bitsPerPixel) {
+  if (bitsPerPixel == 16) return {16, 0xF800, 0x07E0, 0x001F};
+  return {32, 0x00FF0000, 0x0000FF00, 0x000000FF};
+}
+
+uint32_t ToArgb(const uint8_t* pixel, const PixelFormat& format) {
+  if (format.bitsPerPixel == 16) {
+    uint16_t v;
+    std::memcpy(&v, pixel, 2);
+    const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    return 0xFF000000u | ((r * 255 + 15) / 31) << 16 | ((g * 255 + 31) / 63) << 8 | (b * 255 + 15) / 31;
+  }
+  uint32_t v;
+  std::memcpy(&v, pixel, 4);
+  return 0xFF000000u | (v & 0x00FFFFFFu);
+}
+
+bool SameMode(const DisplayMode& a, const DisplayMode& b) {
+  return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel;
+}
+
+class HeadlessBackend;
+HeadlessBackend* current = nullptr;
+
+class HeadlessBackend final : public backend::Backend {
+ public:
+  explicit HeadlessBackend(const ScreenConfig& config) : config_(config) {
+    desktop_ = {config.width, config.height, config.bitsPerPixel, 60};
+    mode_ = desktop_;
+    modes_.push_back(desktop_);
+    for (const DisplayMode& extra : config.extraModes) {
+      if (std::none_of(modes_.begin(), modes_.end(), [&](const DisplayMode& m) { return SameMode(m, extra); })) {
+        modes_.push_back(extra);
+      }
+    }
+    current = this;
+  }
+  ~HeadlessBackend() override {
+    if (current == this) current = nullptr;
+  }
+
+  bool CallFails(const char* function) override { return failures_.count(function) != 0; }
+
+  bool DesktopMode(DisplayMode* mode) override {
+    if (!config_.displayAvailable) return false;
+    *mode = mode_;
+    return true;
+  }
+  int ModeCount() override { return static_cast<int>(modes_.size()); }
+  bool ModeAt(int index, DisplayMode* mode) override {
+    if (index < 0 || index >= ModeCount()) return false;
+    *mode = modes_[static_cast<size_t>(index)];
+    return true;
+  }
+  bool SwitchMode(const DisplayMode& mode) override {
+    if (!config_.displayAvailable) return false;
+    for (const DisplayMode& offered : modes_) {
+      if (SameMode(offered, mode) && (mode.refreshRate == 0 || mode.refreshRate == offered.refreshRate)) {
+        mode_ = offered;
+        return true;
+      }
+    }
+    return false;
+  }
+  void RestoreMode() override { mode_ = desktop_; }
+
+  NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
+    if (!config_.displayAvailable) return nullptr;
+    auto window = std::make_unique<NativeWindow>();
+    window->hwnd = hwnd;
+    window->title = title ? title : "";
+    Resize(*window, client);
+    windows_.push_back(std::move(window));
+    return windows_.back().get();
+  }
+  void DestroyWindow(NativeWindow* window) override {
+    std::erase_if(windows_, [window](const std::unique_ptr<NativeWindow>& w) { return w.get() == window; });
+  }
+  void SetTitle(NativeWindow* window, const char* title) override { window->title = title ? title : ""; }
+  void SetClientRect(NativeWindow* window, const RECT& client) override { Resize(*window, client); }
+  void Show(NativeWindow* window, bool show) override { window->shown = show; }
+  void Raise(NativeWindow*) override {}  // stacking is the core's top-level order
+
+  bool LockPixels(NativeWindow* window, PixelView* view) override {
+    const int width = window->client.right - window->client.left;
+    const int height = window->client.bottom - window->client.top;
+    if (window->surface.empty()) return false;
+    *view = {window->surface.data(), window->pitch, width, height, window->format};
+    return true;
+  }
+  void Present(NativeWindow* window) override {
+    const int width = window->client.right - window->client.left;
+    const int height = window->client.bottom - window->client.top;
+    const int bytesPerPixel = window->format.bitsPerPixel / 8;
+    window->presentedWidth = width;
+    window->presentedHeight = height;
+    window->presented.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = window->surface.data() + static_cast<size_t>(y) * window->pitch;
+      for (int x = 0; x < width; ++x) {
+        window->presented[static_cast<size_t>(y) * width + x] = ToArgb(row + x * bytesPerPixel, window->format);
+      }
+    }
+    ++window->presentCount;
+  }
+
+  // Presented frames of the shown windows, bottom to top, over a black desktop.
+  bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) override {
+    for (int y = 0; y < height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes);
+      std::fill(row, row + width, 0xFF000000u);
+    }
+    for (HWND hwnd : Table().topLevelOrder) {
+      const Window* record = FindWindow(hwnd);
+      const NativeWindow* window = record ? record->native : nullptr;
+      if (!window || !window->shown || window->presented.empty()) continue;
+      for (int y = 0; y < window->presentedHeight; ++y) {
+        const int sy = window->client.top + y;
+        if (sy < 0 || sy >= height) continue;
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(sy) * pitchBytes);
+        for (int x = 0; x < window->presentedWidth; ++x) {
+          const int sx = window->client.left + x;
+          if (sx >= 0 && sx < width) row[sx] = window->presented[static_cast<size_t>(y) * window->presentedWidth + x];
+        }
+      }
+    }
+    return true;
+  }
+
+  void PumpEvents() override {}
+  bool WaitEvents() override {
+    if (!idle_) return false;
+    const std::function<void()> handler = idle_;  // the handler may replace itself
+    handler();
+    if (current != this) return true;  // the handler installed a new window system
+    idleCalls_ = input::MessagesPending() ? 0 : idleCalls_ + 1;
+    return idleCalls_ <= kIdleCallLimit;
+  }
+
+  bool CursorPos(POINT* point) override {
+    if (!config_.displayAvailable) return false;
+    *point = CursorPosition();
+    return true;
+  }
+  void SetCursorVisible(bool) override {}
+  void SetScreenSaverInhibited(bool inhibited) override { screenSaverInhibited_ = inhibited; }
+  DWORD TickCount() override { return frozenTicks_ ? *frozenTicks_ : backend::BootClockMilliseconds(); }
+
+  // The test-facing state.
+  std::set<std::string, std::less<>> failures_;
+  std::function<void()> idle_;
+  std::optional<DWORD> frozenTicks_;
+  bool screenSaverInhibited_ = false;
+  int idleCalls_ = 0;
+  DisplayMode mode_{};
+
+  NativeWindow* NativeOf(HWND hwnd) {
+    for (auto& window : windows_) {
+      if (window->hwnd == hwnd) return window.get();
+    }
+    return nullptr;
+  }
+
+ private:
+  // A new size or screen format gives a new, black surface.
+  void Resize(NativeWindow& window, const RECT& client) {
+    const int width = std::max<int>(client.right - client.left, 0);
+    const int height = std::max<int>(client.bottom - client.top, 0);
+    const PixelFormat format = FormatFor(mode_.bitsPerPixel);
+    const bool same = width == window.client.right - window.client.left &&
+                      height == window.client.bottom - window.client.top &&
+                      format.bitsPerPixel == window.format.bitsPerPixel && !window.surface.empty();
+    window.client = client;
+    if (same) return;
+    window.format = format;
+    window.pitch = width * (format.bitsPerPixel / 8);
+    window.surface.assign(static_cast<size_t>(window.pitch) * height, 0);
+  }
+
+  ScreenConfig config_;
+  DisplayMode desktop_{};
+  std::vector<DisplayMode> modes_;
+  std::vector<std::unique_ptr<NativeWindow>> windows_;
+};
+
+// The headless window system, installing it if another one (or none) is active.
+HeadlessBackend& Headless() {
+  if (!current) Install();
+  return *current;
+}
+
+void Progress() { Headless().idleCalls_ = 0; }
+
+}  // namespace
+
+void Install(const ScreenConfig& config) { backend::Install(std::make_unique<HeadlessBackend>(config)); }
+
+void KeyDown(int virtualKey, bool repeat) {
+  Progress();
+  input::KeyEvent(virtualKey, true, repeat);
+}
+void KeyUp(int virtualKey) {
+  Progress();
+  input::KeyEvent(virtualKey, false, false);
+}
+void MoveCursor(int x, int y) {
+  Progress();
+  input::CursorEvent({x, y});
+}
+void ButtonDown(int virtualButton) {
+  Progress();
+  input::ButtonEvent(virtualButton, true, CursorPosition());
+}
+void ButtonUp(int virtualButton) {
+  Progress();
+  input::ButtonEvent(virtualButton, false, CursorPosition());
+}
+void Click(int x, int y, int virtualButton) {
+  MoveCursor(x, y);
+  ButtonDown(virtualButton);
+  ButtonUp(virtualButton);
+}
+void RequestClose(HWND window) {
+  Progress();
+  input::CloseRequest(window);
+}
+
+void FailCall(const std::string& functionName) { Headless().failures_.insert(functionName); }
+void ClearFailures() { Headless().failures_.clear(); }
+void SetIdleHandler(std::function<void()> handler) { Headless().idle_ = std::move(handler); }
+void SetTickCount(DWORD milliseconds) { Headless().frozenTicks_ = milliseconds; }
+
+std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height) {
+  const NativeWindow* native = Headless().NativeOf(window);
+  const bool any = native && !native->presented.empty();
+  if (width) *width = any ? native->presentedWidth : 0;
+  if (height) *height = any ? native->presentedHeight : 0;
+  return any ? native->presented : std::vector<uint32_t>{};
+}
+
+int PresentCount(HWND window) {
+  const NativeWindow* native = Headless().NativeOf(window);
+  return native ? native->presentCount : 0;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> result;
+  for (const auto& [key, window] : Table().windows) {
+    if (IsTopLevel(*window)) result.push_back(window->handle);
+  }
+  return result;
+}
+
+DisplayMode CurrentMode() { return Headless().mode_; }
+bool ScreenSaverInhibited() { return Headless().screenSaverInhibited_; }
+int CursorDisplayCount() { return Table().cursorCount; }
+
+}  // namespace win32::headless

@@ -1,0 +1,207 @@
+// Window creation, destruction, showing and painting.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/backend/backend.h"
+#include "platform/win32/message_queue.h"
+#include "platform/win32/window_system.h"
+#include "platform/win32/window_table.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+
+bool IsOrdinal(LPCSTR text) { return text && IS_INTRESOURCE(text); }
+
+// Marks the window and its descendants as going away, so that nothing re-enters their destruction
+// while their WM_DESTROY handlers still see every record.
+void MarkDestroying(HWND hwnd) {
+  Window* window = FindWindow(hwnd);
+  if (!window) return;
+  window->destroying = true;
+  for (HWND child : window->children) MarkDestroying(child);
+}
+
+// WM_DESTROY goes to the window first, then to its children (the parent can still reach them);
+// WM_NCDESTROY and the removal run from the children up.
+void SendDestroy(HWND hwnd) {
+  SendMessageA(hwnd, WM_DESTROY, 0, 0);
+  const Window* window = FindWindow(hwnd);
+  if (!window) return;
+  const std::vector<HWND> children = window->children;
+  for (HWND child : children) SendDestroy(child);
+}
+
+void Remove(HWND hwnd) {
+  Window* window = FindWindow(hwnd);
+  if (!window) return;
+  const std::vector<HWND> children = window->children;
+  for (HWND child : children) Remove(child);
+  SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+
+  window = FindWindow(hwnd);
+  if (!window) return;
+  WindowTable& table = Table();
+  if (Window* parent = FindWindow(window->parent)) {
+    std::erase(parent->children, hwnd);
+  }
+  std::erase(table.topLevelOrder, hwnd);
+  if (table.capture == hwnd) table.capture = nullptr;
+  PurgeMessagesFor(hwnd);
+  if (window->native) backend::Active().DestroyWindow(window->native);
+  table.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+}
+
+void InvalidateTree(Window& window) {
+  window.invalid = true;
+  for (HWND child : window.children) {
+    if (Window* c = FindWindow(child)) InvalidateTree(*c);
+  }
+}
+
+bool ActivatesOnShow(int showCommand) {
+  return showCommand != SW_HIDE && showCommand != SW_SHOWNOACTIVATE && showCommand != SW_SHOWNA &&
+         showCommand != SW_SHOWMINNOACTIVE;
+}
+
+bool FocusInside(HWND hwnd) { return IsSelfOrDescendant(hwnd, Table().focus); }
+
+}  // namespace
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  if (backend::CallFails("CreateWindowExA")) return nullptr;
+  const WindowClass* cls = FindClass(className);
+  if (!cls) return nullptr;
+  const bool child = (style & WS_CHILD) != 0;
+  Window* parentWindow = FindWindow(parent);
+  if (child && (!parentWindow || parentWindow->destroying)) return nullptr;
+
+  if (!child) {
+    // An overlapped window always has a caption and clips its siblings, as the platform adds.
+    if (!(style & WS_POPUP)) style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+      width = kDefaultWidth;
+      height = kDefaultHeight;
+    }
+  }
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+
+  WindowTable& table = Table();
+  auto record = std::make_unique<Window>();
+  Window& window = *record;
+  window.handle = reinterpret_cast<HWND>(table.nextHandle);
+  table.nextHandle += 4;
+  window.classAtom = cls->atom;
+  window.proc = cls->desc.lpfnWndProc;
+  window.style = style & ~static_cast<DWORD>(WS_VISIBLE);  // shown below, with its messages
+  window.exStyle = exStyle;
+  window.instance = instance;
+  window.text = windowName && !IsOrdinal(windowName) ? windowName : "";
+  window.rect = {x, y, x + width, y + height};
+  window.windowedRect = window.rect;
+  window.parent = child ? parent : nullptr;
+  window.id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
+  window.userData = 0;
+  window.extra.assign(std::max<size_t>(static_cast<size_t>(cls->desc.cbWndExtra), sizeof(LONG_PTR)), 0);
+  window.invalid = true;
+  window.destroying = false;
+  window.fullscreen = false;
+  window.native = nullptr;
+
+  const HWND hwnd = window.handle;
+  if (!child) {
+    window.native = backend::Active().CreateWindow(hwnd, ClientScreenRect(window), window.text.c_str());
+    if (!window.native) return nullptr;  // no display
+  }
+  table.windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(record));
+  if (child) {
+    parentWindow->children.push_back(hwnd);
+  } else {
+    table.topLevelOrder.push_back(hwnd);
+  }
+
+  CREATESTRUCTA create{param, instance, menu, child ? parent : nullptr, height, width, y, x,
+                       static_cast<LONG>(style), windowName, className, exStyle};
+  const LPARAM createParam = reinterpret_cast<LPARAM>(&create);
+  if (!SendMessageA(hwnd, WM_NCCREATE, 0, createParam) || !FindWindow(hwnd) ||
+      SendMessageA(hwnd, WM_CREATE, 0, createParam) == -1 || !FindWindow(hwnd)) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+  return FindWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  if (backend::CallFails("DestroyWindow")) return FALSE;
+  Window* window = FindWindow(hwnd);
+  if (!window) return FALSE;
+  if (window->destroying) return TRUE;  // already on its way (called from its own WM_DESTROY)
+
+  if (window->fullscreen) win32::RestoreDisplayMode(hwnd);
+  if (window->native && (window->style & WS_VISIBLE)) backend::Active().Show(window->native, false);
+  MarkDestroying(hwnd);
+  ForgetWindowForFocus(hwnd);
+  SendDestroy(hwnd);
+  Remove(hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
+
+// Returns whether the window was visible before, as the platform does.
+BOOL ShowWindow(HWND hwnd, int showCommand) {
+  if (backend::CallFails("ShowWindow")) return FALSE;
+  Window* window = FindWindow(hwnd);
+  if (!window) return FALSE;
+  const bool wasVisible = (window->style & WS_VISIBLE) != 0;
+  const bool show = showCommand != SW_HIDE;
+
+  if (show != wasVisible) {
+    if (!show && FocusInside(hwnd)) SetFocus(nullptr);
+    window->style ^= WS_VISIBLE;
+    if (show) InvalidateTree(*window);
+    if (window->native) backend::Active().Show(window->native, show);
+    // A hidden child leaves a hole its parent must repaint.
+    if (!show && window->parent) {
+      if (Window* parent = FindWindow(window->parent)) parent->invalid = true;
+    }
+    SendMessageA(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    window = FindWindow(hwnd);
+    if (!window) return wasVisible;
+  }
+  if (!show && Table().active == hwnd) ForgetWindowForFocus(hwnd);
+  if (show && IsTopLevel(*window) && ActivatesOnShow(showCommand)) ActivateWindow(hwnd);
+  return wasVisible ? TRUE : FALSE;
+}
+
+// Paints at once, outside the queue, when the window needs it.
+BOOL UpdateWindow(HWND hwnd) {
+  if (backend::CallFails("UpdateWindow")) return FALSE;
+  Window* window = FindWindow(hwnd);
+  if (!window) return FALSE;
+  if (window->invalid && IsWindowVisible(hwnd)) {
+    window->invalid = false;
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+  }
+  return TRUE;
+}
+
+// The whole window is repainted whatever the rectangle; a null window means all of them.
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+  if (!hwnd) {
+    for (auto& [key, window] : Table().windows) window->invalid = true;
+    return TRUE;
+  }
+  Window* window = FindWindow(hwnd);
+  if (!window) return FALSE;
+  window->invalid = true;
+  return TRUE;
+}

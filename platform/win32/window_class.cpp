@@ -1,0 +1,37 @@
+// Window classes: one table, names compared without case. The instance handle does not scope a
+// class here: a process has one module that registers classes.
+#include <cstring>
+
+#include "platform/win32/backend/backend.h"
+#include "platform/win32/window_table.h"
+
+using namespace win32;
+
+ATOM RegisterClassA(const WNDCLASSA* wndClass) {
+  if (backend::CallFails("RegisterClassA")) return 0;
+  if (!wndClass || !wndClass->lpfnWndProc || !wndClass->lpszClassName) return 0;
+  if (IS_INTRESOURCE(wndClass->lpszClassName) || wndClass->lpszClassName[0] == '\0') return 0;
+  if (wndClass->cbClsExtra < 0 || wndClass->cbWndExtra < 0) return 0;
+  if (FindClass(wndClass->lpszClassName)) return 0;
+
+  WindowTable& table = Table();
+  if (table.nextAtom == 0xFFFF) return 0;
+  WindowClass cls{table.nextAtom++, wndClass->lpszClassName, *wndClass};
+  cls.desc.lpszClassName = nullptr;
+  cls.desc.lpszMenuName = nullptr;
+  table.classes.push_back(cls);
+  return cls.atom;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+  if (backend::CallFails("UnregisterClassA")) return FALSE;
+  const WindowClass* cls = FindClass(className);
+  if (!cls) return FALSE;
+  for (const auto& [key, window] : Table().windows) {
+    if (window->classAtom == cls->atom) return FALSE;
+  }
+  auto& classes = Table().classes;
+  const ATOM atom = cls->atom;
+  std::erase_if(classes, [atom](const WindowClass& c) { return c.atom == atom; });
+  return TRUE;
+}
