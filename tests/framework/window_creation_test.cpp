@@ -1,0 +1,423 @@
+// Framework::Create and Framework::Shutdown on the headless window system and the software
+// adapter under a test profile: the log sequences, the platform calls, what each failure leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/framework.h"
+#include "framework/screen_mode_dialog.h"
+#include "platform/d3d8/adapter_profile.h"
+#include "platform/win32/backend/headless.h"
+#include "tests/framework/dialog_script.h"
+#include "tests/framework/fake_direct3d.h"
+#include "tests/framework/log_capture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+
+const std::string kStartLines = "<-> Creating Window\r\n\r\n";
+const std::string kNegotiatedLines =
+    "<-> Chosen front buffer format is available in fullscreen mode\r\n"
+    "<-> Chosen back buffer format is available in windowed mode\r\n"
+    "<-> Chosen back buffer format is available in fullscreen mode\r\n"
+    "<-> Chosen depth format is available in windowed mode\r\n"
+    "<-> Chosen depth format is available in fullscreen mode\r\n";
+const std::string kCreatedLines =
+    "<-> Window class registered\r\n"
+    "<-> Window Created\r\n"
+    "<-> D3D device created\r\n"
+    "<-> Window created successfully\r\n";
+
+std::string Handle(const void* handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
+
+class WindowCreationTest : public LogCaptureTest {
+ protected:
+  void SetUp() override {
+    LogCaptureTest::SetUp();
+    Reset();
+  }
+
+  void TearDown() override {
+    ReleaseDevice();
+    d3d8::SetAdapterProfile(nullptr);
+    LogCaptureTest::TearDown();
+  }
+
+  // A fresh screen, framework and adapter profile (also between the cases of one test), with an
+  // empty log.
+  void Reset(int bitsPerPixel = 32) {
+    ReleaseDevice();
+    d3d8::SetAdapterProfile(nullptr);
+    std::filesystem::remove("Error Log.txt");
+    win32::headless::ScreenConfig screen;
+    screen.bitsPerPixel = bitsPerPixel;
+    screen.extraModes = {{640, 480, bitsPerPixel, 60}, {800, 600, bitsPerPixel, 60}, {1024, 768, bitsPerPixel, 60}};
+    win32::headless::Install(screen);
+    framework = Framework{};
+    framework.hInstance = kInstance;
+
+    calls.clear();
+    profile = d3d8::AdapterProfile{};
+    profile.desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_X8R8G8B8};
+    profile.modes = std::vector<D3DDISPLAYMODE>{{640, 480, 60, D3DFMT_X8R8G8B8},
+                                                {800, 600, 60, D3DFMT_X8R8G8B8},
+                                                {1024, 768, 60, D3DFMT_X8R8G8B8},
+                                                {1280, 1024, 60, D3DFMT_X8R8G8B8}};
+    profile.checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL) { return D3D_OK; };
+    profile.checkDeviceFormat = [](D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) { return D3D_OK; };
+    profile.checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3D_OK; };
+    profile.checkMultiSample = [](D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE) { return D3D_OK; };
+    profile.callLog = &calls;
+  }
+
+  // What InitDirect3D asks for.
+  WindowDesc Request() {
+    return WindowDesc{"Cel Shading", 640, 480, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8, false, &direct3d, &device};
+  }
+
+  // Runs Create with the profile installed and the dialog driven by the steps (OK at once when
+  // none are given).
+  bool Create(std::vector<DialogScript::Step> steps = {}) {
+    d3d8::SetAdapterProfile(&profile);
+    if (steps.empty()) steps.push_back([](HWND dialog) { ClickControl(dialog, IDOK); });
+    DialogScript script("Select Screen Mode", std::move(steps));
+    bool created = framework.Create(Request());
+    dialogSeen = script.DialogSeen();
+    return created;
+  }
+
+  // The adapter calls up to and including CreateDevice.
+  Calls CallsUntilCreateDevice() const {
+    Calls until;
+    for (const std::string& call : calls) {
+      until.push_back(call);
+      if (call.rfind("CreateDevice(", 0) == 0) break;
+    }
+    return until;
+  }
+
+  std::string CreateDeviceCall() const {
+    for (const std::string& call : calls) {
+      if (call.rfind("CreateDevice(", 0) == 0) return call;
+    }
+    return "";
+  }
+
+  bool ClassExists() const {
+    WNDCLASSA probe = {};
+    probe.lpfnWndProc = DefWindowProcA;
+    probe.hInstance = kInstance;
+    probe.lpszClassName = "Direct3D";
+    if (RegisterClassA(&probe) == 0) return true;
+    UnregisterClassA("Direct3D", kInstance);
+    return false;
+  }
+
+  void ReleaseDevice() {
+    if (device) device->Release();
+    device = nullptr;
+    if (direct3d && direct3d != &sentinel) direct3d->Release();
+    direct3d = &sentinel;
+  }
+
+  Framework& framework = Framework::Instance();
+  d3d8::AdapterProfile profile;
+  Calls calls;
+  FakeDirect3D sentinel;  // what the out-pointer holds before Create
+  IDirect3D8* direct3d = &sentinel;
+  IDirect3DDevice8* device = nullptr;
+  bool dialogSeen = false;
+};
+
+TEST_F(WindowCreationTest, SuccessfulWindowedStartAndShutdown) {
+  ASSERT_TRUE(Create());
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
+  ASSERT_NE(direct3d, nullptr);
+  ASSERT_NE(device, nullptr);
+
+  HWND hwnd = framework.hwnd;
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_STREQ(framework.title, "Cel Shading");
+  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_NONE);
+  EXPECT_EQ(framework.displayFormat, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(framework.backBufferFormat, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(framework.depthFormat, D3DFMT_D24S8);
+
+  // 640 x 480 outside, at the screen's corner, with a caption, a close box and a fixed frame.
+  RECT outer = {};
+  ASSERT_TRUE(GetWindowRect(hwnd, &outer));
+  EXPECT_EQ(outer.left, 0);
+  EXPECT_EQ(outer.top, 0);
+  EXPECT_EQ(outer.right, 640);
+  EXPECT_EQ(outer.bottom, 480);
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+            static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(GetFocus(), hwnd);
+  EXPECT_EQ(win32::headless::CursorDisplayCount(), 0);
+
+  // The back buffer takes the client area's size.
+  RECT client = {};
+  ASSERT_TRUE(GetClientRect(hwnd, &client));
+  EXPECT_LT(client.bottom, 480);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc = {};
+  backBuffer->GetDesc(&desc);
+  backBuffer->Release();
+  EXPECT_EQ(desc.Width, static_cast<UINT>(client.right));
+  EXPECT_EQ(desc.Height, static_cast<UINT>(client.bottom));
+  EXPECT_EQ(CreateDeviceCall(), "CreateDevice(0,1," + Handle(hwnd) + ",32,0,0,21,1,0,1," + Handle(hwnd) + ",1,1,75,0,0,0)");
+
+  ReleaseDevice();
+  framework.Shutdown();
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines +
+                           "\r\n<-> Window Destroyed\r\n<-> Window class unregistered\r\n");
+  EXPECT_EQ(framework.hwnd, nullptr);
+  EXPECT_EQ(framework.hInstance, nullptr);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_FALSE(ClassExists());
+  // Everything else keeps its last value.
+  EXPECT_EQ(framework.width, 640);
+  EXPECT_EQ(framework.height, 480);
+  EXPECT_EQ(framework.backBufferFormat, D3DFMT_A8R8G8B8);
+}
+
+TEST_F(WindowCreationTest, AdapterCallsComeInOrderAndProbeFifteenLevelsPerMode) {
+  // Windowed: the back buffer takes even levels and the depth buffer multiples of four.
+  // Fullscreen: the back buffer takes levels up to 8, the depth buffer all.
+  profile.checkMultiSample = [](D3DFORMAT format, BOOL windowed, D3DMULTISAMPLE_TYPE type) {
+    bool backBuffer = format == D3DFMT_A8R8G8B8;
+    bool ok = windowed ? (backBuffer ? type % 2 == 0 : type % 4 == 0) : (backBuffer ? type <= 8 : true);
+    return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+  };
+  ASSERT_TRUE(Create());
+
+  Calls expected = {"Direct3DCreate8(220)",
+                    "GetAdapterDisplayMode(0)",
+                    "GetAdapterModeCount(0)",
+                    "EnumAdapterModes(0,0)",
+                    "EnumAdapterModes(0,1)",
+                    "EnumAdapterModes(0,2)",
+                    "EnumAdapterModes(0,3)",
+                    "CheckDeviceType(0,1,22,21,1)",
+                    "CheckDeviceType(0,1,22,21,0)",
+                    "CheckDeviceFormat(0,1,22,2,1,75)",
+                    "CheckDepthStencilMatch(0,1,22,21,75)",
+                    "CheckDeviceFormat(0,1,22,2,1,75)",
+                    "CheckDepthStencilMatch(0,1,22,21,75)"};
+  for (int level = 2; level <= 16; ++level) {
+    std::string n = std::to_string(level);
+    expected.push_back("CheckDeviceMultiSampleType(0,1,21,1," + n + ")");
+    if (level % 2 == 0) expected.push_back("CheckDeviceMultiSampleType(0,1,75,1," + n + ")");
+    expected.push_back("CheckDeviceMultiSampleType(0,1,21,0," + n + ")");
+    if (level <= 8) expected.push_back("CheckDeviceMultiSampleType(0,1,75,0," + n + ")");
+  }
+  Calls actual = CallsUntilCreateDevice();
+  ASSERT_FALSE(actual.empty());
+  actual.pop_back();  // CreateDevice, checked elsewhere
+  EXPECT_EQ(actual, expected);
+
+  for (int level = 0; level <= 16; ++level) {
+    EXPECT_EQ(framework.windowedMultisample[level], level >= 2 && level % 4 == 0) << level;
+    EXPECT_EQ(framework.fullscreenMultisample[level], level >= 2 && level <= 8) << level;
+  }
+}
+
+TEST_F(WindowCreationTest, NullDirect3DObjectStopsAtOnce) {
+  profile.failingCalls = {"Direct3DCreate8"};
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(LogText(), kStartLines + "<!> Unable to create D3D\r\n");
+  EXPECT_EQ(direct3d, nullptr);
+  EXPECT_FALSE(dialogSeen);
+  EXPECT_FALSE(ClassExists());
+  EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
+}
+
+TEST_F(WindowCreationTest, UnreadableDisplayModeStopsBeforeNegotiation) {
+  profile.failingCalls = {"GetAdapterDisplayMode"};
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(LogText(), kStartLines + "<!> Unable to get current display mode\r\n");
+  EXPECT_NE(direct3d, nullptr);
+  EXPECT_EQ(calls, (Calls{"Direct3DCreate8(220)", "GetAdapterDisplayMode(0)"}));
+}
+
+TEST_F(WindowCreationTest, FailedNegotiationShowsNoDialogAndProbesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(d3d8::AdapterProfile&)> arrange;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"no display modes", [](d3d8::AdapterProfile& p) { p.modes = std::vector<D3DDISPLAYMODE>{}; },
+       "<!> No suitable front buffer formats supported in fullscreen mode\r\n"},
+      {"no windowed back buffer",
+       [](d3d8::AdapterProfile& p) {
+         p.checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL windowed) { return windowed ? D3DERR_NOTAVAILABLE : D3D_OK; };
+       },
+       "<-> Chosen front buffer format is available in fullscreen mode\r\n"
+       "<!> No suitable back buffer formats supported in windowed mode\r\n"},
+      {"no fullscreen depth buffer",
+       [](d3d8::AdapterProfile& p) {
+         p.checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3DERR_NOTAVAILABLE; };
+       },
+       "<-> Chosen front buffer format is available in fullscreen mode\r\n"
+       "<-> Chosen back buffer format is available in windowed mode\r\n"
+       "<-> Chosen back buffer format is available in fullscreen mode\r\n"
+       "<!> No suitable depth formats supported in windowed mode\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.arrange(profile);
+    EXPECT_FALSE(Create());
+    EXPECT_EQ(LogText(), kStartLines + c.lines);
+    EXPECT_FALSE(dialogSeen);
+    for (const std::string& call : calls) EXPECT_EQ(call.find("CheckDeviceMultiSampleType"), std::string::npos);
+    EXPECT_FALSE(ClassExists());
+  }
+}
+
+TEST_F(WindowCreationTest, FailedClassRegistrationKeepsTheDialogChoices) {
+  win32::headless::FailCall("RegisterClassA");
+  EXPECT_FALSE(Create({
+      [](HWND dialog) { ClickControl(dialog, kIdResolution800); },
+      [](HWND dialog) { ClickControl(dialog, IDOK); },
+  }));
+  win32::headless::ClearFailures();
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + "<!> Unable to register class\r\n");
+  EXPECT_EQ(framework.width, 800);
+  EXPECT_EQ(framework.height, 600);
+  EXPECT_EQ(framework.hwnd, nullptr);
+  EXPECT_FALSE(ClassExists());
+}
+
+TEST_F(WindowCreationTest, FailedWindowCreationLeavesTheClass) {
+  win32::headless::FailCall("CreateWindowExA");
+  EXPECT_FALSE(Create());
+  win32::headless::ClearFailures();
+  EXPECT_EQ(LogText(),
+            kStartLines + kNegotiatedLines + "<-> Window class registered\r\n<!> Unable to create window\r\n");
+  EXPECT_EQ(framework.hwnd, nullptr);
+  EXPECT_TRUE(ClassExists());
+}
+
+TEST_F(WindowCreationTest, FailedDeviceCreationLeavesTheWindowShown) {
+  profile.failingCalls = {"CreateDevice"};
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines +
+                           "<-> Window class registered\r\n<-> Window Created\r\n<!> Unable to create D3D device\r\n");
+  EXPECT_EQ(device, nullptr);
+  ASSERT_NE(framework.hwnd, nullptr);
+  EXPECT_TRUE(IsWindowVisible(framework.hwnd));
+  EXPECT_EQ(GetFocus(), framework.hwnd);
+}
+
+TEST_F(WindowCreationTest, DialogThatCannotBeShownIsNoFailure) {
+  win32::headless::FailCall("DialogBoxParamA");
+  EXPECT_TRUE(Create());
+  win32::headless::ClearFailures();
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
+  EXPECT_EQ(framework.width, 640);
+  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_NONE);
+  EXPECT_FALSE(framework.fullscreen);
+}
+
+TEST_F(WindowCreationTest, FullscreenChoiceReachesThePresentParametersAndHidesTheCursor) {
+  ASSERT_TRUE(Create({
+      [](HWND dialog) { ClickControl(dialog, kIdFullscreen); },
+      [](HWND dialog) { ClickControl(dialog, kIdResolution1024); },
+      [](HWND dialog) { ClickControl(dialog, kIdLevelNone - 1 + 4); },
+      [](HWND dialog) { ClickControl(dialog, IDOK); },
+  }));
+  EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
+  HWND hwnd = framework.hwnd;
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(framework.fullscreen);
+  EXPECT_EQ(framework.width, 1024);
+  EXPECT_EQ(framework.height, 768);
+  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_4_SAMPLES);
+  EXPECT_EQ(CreateDeviceCall(),
+            "CreateDevice(0,1," + Handle(hwnd) + ",32,1024,768,21,1,4,1," + Handle(hwnd) + ",0,1,75,0,0,0)");
+  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_POPUP));
+  EXPECT_EQ(win32::headless::CursorDisplayCount(), -1);
+
+  ReleaseDevice();
+  framework.Shutdown();
+  EXPECT_EQ(win32::headless::CursorDisplayCount(), 0);
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(WindowCreationTest, FormatsOfTheChosenModeReplaceTheRequest) {
+  // A 16-bit desktop: windowed, only R5G6B5 back buffers work, and only D16 goes with them.
+  Reset(16);
+  profile.desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_R5G6B5};
+  profile.checkDeviceType = [](D3DFORMAT display, D3DFORMAT backBuffer, BOOL windowed) {
+    return (!windowed || backBuffer == display) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  };
+  profile.checkDeviceFormat = [](D3DFORMAT adapterFormat, DWORD, D3DRESOURCETYPE, D3DFORMAT depth) {
+    return (adapterFormat != D3DFMT_R5G6B5 || depth == D3DFMT_D16) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  };
+  profile.failingCalls = {"CreateDevice"};  // its arguments are what this test looks at
+  EXPECT_FALSE(Create());
+  EXPECT_EQ(LogText(), kStartLines +
+                           "<-> Chosen front buffer format is available in fullscreen mode\r\n"
+                           "<#> D3DFMT_R5G6B5 will be used instead of chosen back buffer format in windowed mode\r\n"
+                           "<-> Chosen back buffer format is available in fullscreen mode\r\n"
+                           "<!> D3DFMT_D16 will be used instead of chosen depth format in windowed mode\r\n"
+                           "<-> Chosen depth format is available in fullscreen mode\r\n"
+                           "<-> Window class registered\r\n"
+                           "<-> Window Created\r\n"
+                           "<!> Unable to create D3D device\r\n");
+  EXPECT_EQ(framework.displayFormat, D3DFMT_R5G6B5);  // the desktop's
+  EXPECT_EQ(framework.backBufferFormat, D3DFMT_R5G6B5);
+  EXPECT_EQ(framework.depthFormat, D3DFMT_D16);
+  HWND hwnd = framework.hwnd;
+  EXPECT_EQ(CreateDeviceCall(), "CreateDevice(0,1," + Handle(hwnd) + ",32,0,0,23,1,0,1," + Handle(hwnd) + ",1,1,80,0,0,0)");
+}
+
+TEST_F(WindowCreationTest, ShutdownWithoutWindowStillRemovesTheClass) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = FrameworkWindowProc;
+  windowClass.hInstance = kInstance;
+  windowClass.lpszClassName = "Direct3D";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  framework.Shutdown();
+  EXPECT_EQ(LogText(), "\r\n<-> Window class unregistered\r\n");
+  EXPECT_EQ(framework.hInstance, nullptr);
+  EXPECT_FALSE(ClassExists());
+}
+
+TEST_F(WindowCreationTest, ShutdownLogsFailuresAndClearsTheHandlesAllTheSame) {
+  struct Case {
+    const char* failingCall;
+    std::string lines;
+  };
+  // A window that cannot be destroyed also keeps its class from being removed.
+  const Case cases[] = {
+      {"DestroyWindow", "\r\n<!> Unable to destroy window\r\n<!> Unable to unregister class\r\n"},
+      {"UnregisterClassA", "\r\n<-> Window Destroyed\r\n<!> Unable to unregister class\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingCall);
+    Reset();
+    ASSERT_TRUE(Create());
+    ReleaseDevice();
+    std::filesystem::remove("Error Log.txt");
+    win32::headless::FailCall(c.failingCall);
+    framework.Shutdown();
+    win32::headless::ClearFailures();
+    EXPECT_EQ(LogText(), c.lines);
+    EXPECT_EQ(framework.hwnd, nullptr);
+    EXPECT_EQ(framework.hInstance, nullptr);
+  }
+}
+
+}  // namespace
