@@ -18,8 +18,6 @@ namespace {
 
 // Requests beyond this many pixels could not fit their glyphs in any texture.
 constexpr int kMaxFontHeight = 512;
-// The size of the em (or cell) that lfHeight 0 gets, as GDI's default font.
-constexpr int kDefaultFontHeight = 12;
 // Quads per DrawPrimitiveUP; longer texts go in several batches from the same fixed array.
 constexpr int kBatchQuads = 256;
 
@@ -173,11 +171,9 @@ bool MakeRequest(const LOGFONTA& logFont, text::FaceRequest* request) {
   }
   request->weight = logFont.lfWeight <= 0 ? FW_NORMAL : static_cast<int>(logFont.lfWeight);
   request->italic = logFont.lfItalic != 0;
-  if (height < 0) {
-    request->pixelHeight = static_cast<int>(-height);  // the em height
-  } else {
-    request->cellHeight = height == 0 ? kDefaultFontHeight : static_cast<int>(height);  // ascent + descent
-  }
+  // Negative: the em height; positive: ascent + descent; 0: the text module's default size.
+  if (height < 0) request->pixelHeight = static_cast<int>(-height);
+  if (height > 0) request->cellHeight = static_cast<int>(height);
   request->antialiased = logFont.lfQuality != NONANTIALIASED_QUALITY;
   return true;
 }
