@@ -93,11 +93,19 @@ class Renderer {
   // Draws with the state as it is now. depth may be null (no depth buffer bound).
   void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth);
 
+  // The box-filtered resolve of ColorBuffer, spread over the worker threads.
+  void ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes);
+  void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view);
+
+  // Draws with the plain reference rasteriser instead of the fast one (same image; for tests).
+  void SetReferenceRasteriser(bool reference);
+
   // Per-stage time spent since the last reset, for the benchmark.
   struct StageTimes {
     double setupSeconds = 0;
     double rasterSeconds = 0;  // rasterisation, pixel stages and output
     double clearSeconds = 0;
+    double resolveSeconds = 0;  // Renderer::ResolveTo* only
   };
   StageTimes Times() const;
   void ResetTimes();

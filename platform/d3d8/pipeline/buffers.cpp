@@ -1,0 +1,197 @@
+// Colour and depth buffers: allocation, the accessors the device uses, and the resolve.
+#include <algorithm>
+#include <bit>
+
+#include "platform/d3d8/pipeline/renderer.h"
+#include "platform/d3d8/pipeline/surfaces.h"
+
+namespace d3d8::pipeline {
+
+namespace {
+
+int ClampSamples(int samples) { return std::clamp(samples, 1, 16); }
+
+// Average of a pixel's samples, channel by channel, rounded to nearest.
+uint32_t AverageSamples(const uint32_t* s, int n) {
+  uint32_t a = 0, r = 0, g = 0, b = 0;
+  for (int i = 0; i < n; ++i) {
+    a += s[i] >> 24;
+    r += (s[i] >> 16) & 0xFF;
+    g += (s[i] >> 8) & 0xFF;
+    b += s[i] & 0xFF;
+  }
+  const uint32_t half = static_cast<uint32_t>(n) / 2;
+  const uint32_t un = static_cast<uint32_t>(n);
+  return (((a + half) / un) << 24) | (((r + half) / un) << 16) | (((g + half) / un) << 8) | ((b + half) / un);
+}
+
+// An 8-bit channel placed under a channel mask of a window surface.
+uint32_t PlaceChannel(uint32_t c8, uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const uint32_t maxValue = mask >> shift;
+  return ((c8 * maxValue + 127) / 255) << shift;
+}
+
+}  // namespace
+
+void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
+  const int w = buffer.width;
+  if (buffer.samples > 1) {
+    const uint32_t* s = buffer.SampleRow(y);
+    const int n = buffer.samples;
+    for (int x = 0; x < w; ++x) out[x] = AverageSamples(s + x * n, n);
+    return;
+  }
+  const uint8_t* row = buffer.Row(y);
+  if (buffer.format == D3DFMT_R5G6B5) {
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(row);
+    for (int x = 0; x < w; ++x) out[x] = R565ToArgb(p[x]);
+  } else {
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(row);
+    const uint32_t alpha = FormatHasAlpha(buffer.format) ? 0 : 0xFF000000u;
+    for (int x = 0; x < w; ++x) out[x] = p[x] | alpha;
+  }
+}
+
+void ResolveRowToView(const ColorBuffer::Impl& buffer, int y, const win32::PixelView& view) {
+  if (y >= view.height) return;
+  const int w = std::min(buffer.width, view.width);
+  uint8_t* dst = view.pixels + static_cast<size_t>(y) * view.pitch;
+  const win32::PixelFormat& f = view.format;
+  // Straight copies where the layouts agree.
+  if (buffer.samples == 1 && f.bitsPerPixel == 16 && buffer.format == D3DFMT_R5G6B5 && f.redMask == 0xF800 &&
+      f.greenMask == 0x07E0 && f.blueMask == 0x001F) {
+    std::copy_n(buffer.Row(y), static_cast<size_t>(w) * 2, dst);
+    return;
+  }
+  // Resolve the whole row once, then convert it.
+  thread_local std::vector<uint32_t> line;
+  line.resize(buffer.width);
+  ResolveRowToArgb(buffer, y, line.data());
+  if (f.bitsPerPixel == 32) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst);
+    if (f.redMask == 0x00FF0000u && f.greenMask == 0x0000FF00u && f.blueMask == 0x000000FFu) {
+      for (int x = 0; x < w; ++x) out[x] = line[x] | 0xFF000000u;
+    } else {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t c = line[x];
+        out[x] = PlaceChannel((c >> 16) & 0xFF, f.redMask) | PlaceChannel((c >> 8) & 0xFF, f.greenMask) |
+                 PlaceChannel(c & 0xFF, f.blueMask);
+      }
+    }
+  } else if (f.bitsPerPixel == 16) {
+    uint16_t* out = reinterpret_cast<uint16_t*>(dst);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = line[x];
+      out[x] = static_cast<uint16_t>(PlaceChannel((c >> 16) & 0xFF, f.redMask) |
+                                     PlaceChannel((c >> 8) & 0xFF, f.greenMask) | PlaceChannel(c & 0xFF, f.blueMask));
+    }
+  }
+}
+
+// ---- ColorBuffer -------------------------------------------------------------------------------
+
+ColorBuffer::ColorBuffer(int width, int height, D3DFORMAT format, int samples) : impl_(std::make_unique<Impl>()) {
+  Impl& b = *impl_;
+  b.width = std::max(width, 0);
+  b.height = std::max(height, 0);
+  b.format = format;
+  b.samples = ClampSamples(samples);
+  b.bytesPerPixel = (format == D3DFMT_R5G6B5) ? 2 : 4;
+  b.pitch = b.width * b.bytesPerPixel;
+  if (b.samples == 1) {
+    b.rows.assign(static_cast<size_t>(b.pitch) * b.height, 0);
+  } else {
+    b.sampled.assign(static_cast<size_t>(b.width) * b.height * b.samples, QuantiseArgb(0, format));
+  }
+}
+
+ColorBuffer::~ColorBuffer() = default;
+int ColorBuffer::Width() const { return impl_->width; }
+int ColorBuffer::Height() const { return impl_->height; }
+D3DFORMAT ColorBuffer::Format() const { return impl_->format; }
+int ColorBuffer::Samples() const { return impl_->samples; }
+uint8_t* ColorBuffer::Bits() { return impl_->samples == 1 ? impl_->rows.data() : nullptr; }
+int ColorBuffer::Pitch() const { return impl_->samples == 1 ? impl_->pitch : 0; }
+
+void ColorBuffer::ResolveToArgb(uint32_t* argb, int pitchBytes) const {
+  for (int y = 0; y < impl_->height; ++y) {
+    ResolveRowToArgb(*impl_, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
+  }
+}
+
+void ColorBuffer::ResolveToView(const win32::PixelView& view) const {
+  for (int y = 0; y < impl_->height; ++y) ResolveRowToView(*impl_, y, view);
+}
+
+// ---- DepthBuffer -------------------------------------------------------------------------------
+
+namespace {
+
+void DepthFormatBits(D3DFORMAT format, int* depthBits, int* stencilBits) {
+  switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: *depthBits = 16; *stencilBits = 0; break;
+    case D3DFMT_D15S1: *depthBits = 15; *stencilBits = 1; break;
+    case D3DFMT_D24S8: *depthBits = 24; *stencilBits = 8; break;
+    case D3DFMT_D24X4S4: *depthBits = 24; *stencilBits = 4; break;
+    case D3DFMT_D32: *depthBits = 32; *stencilBits = 0; break;
+    default: *depthBits = 24; *stencilBits = 0; break;  // D24X8
+  }
+}
+
+}  // namespace
+
+DepthBuffer::DepthBuffer(int width, int height, D3DFORMAT format, int samples) : impl_(std::make_unique<Impl>()) {
+  Impl& b = *impl_;
+  b.width = std::max(width, 0);
+  b.height = std::max(height, 0);
+  b.format = format;
+  b.samples = ClampSamples(samples);
+  DepthFormatBits(format, &b.depthBits, &b.stencilBits);
+  const size_t count = static_cast<size_t>(b.width) * b.height * b.samples;
+  b.depth.assign(count, 0);
+  if (b.stencilBits > 0) b.stencil.assign(count, 0);
+}
+
+DepthBuffer::~DepthBuffer() = default;
+int DepthBuffer::Width() const { return impl_->width; }
+int DepthBuffer::Height() const { return impl_->height; }
+D3DFORMAT DepthBuffer::Format() const { return impl_->format; }
+int DepthBuffer::Samples() const { return impl_->samples; }
+
+float DepthBuffer::SampleDepth(int x, int y, int sample) const {
+  const Impl& b = *impl_;
+  if (x < 0 || y < 0 || x >= b.width || y >= b.height || sample < 0 || sample >= b.samples) return 0.0f;
+  const uint32_t v = b.depth[(static_cast<size_t>(y) * b.width + x) * b.samples + sample];
+  const double maxValue = static_cast<double>(b.depthBits >= 32 ? 0xFFFFFFFFu : ((1u << b.depthBits) - 1));
+  return static_cast<float>(v / maxValue);
+}
+
+// ---- Abilities ---------------------------------------------------------------------------------
+
+bool SupportsRenderTarget(D3DFORMAT format) {
+  return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5;
+}
+
+bool SupportsDepthFormat(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D32: return true;
+    default: return false;
+  }
+}
+
+bool SupportsMultisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) {
+  if (type == D3DMULTISAMPLE_NONE) return true;
+  if (static_cast<uint32_t>(type) < 2 || static_cast<uint32_t>(type) > 16) return false;
+  return SupportsRenderTarget(format) || SupportsDepthFormat(format);
+}
+
+}  // namespace d3d8::pipeline

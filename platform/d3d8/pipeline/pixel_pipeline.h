@@ -1,0 +1,42 @@
+// One pixel of one triangle: interpolation at the pixel centre, the texture stages, the alpha
+// test, the depth and stencil tests per sample, blending and the colour writes. Both rasterisers
+// call this for every pixel they find covered, so they agree bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d8/pipeline/color.h"
+#include "platform/d3d8/pipeline/draw_state.h"
+#include "platform/d3d8/pipeline/sample_pattern.h"
+#include "platform/d3d8/pipeline/setup.h"
+#include "platform/d3d8/pipeline/surfaces.h"
+
+namespace d3d8::pipeline {
+
+struct RasterTarget {
+  ColorBuffer::Impl* color;
+  DepthBuffer::Impl* depth;  // null without a depth buffer
+};
+
+// What every pixel of a triangle shares.
+struct TriangleContext {
+  const DrawState* state;
+  const Triangle* tri;
+  const SamplePattern* pattern;  // the target's sample positions (all at the centre when
+                                 // multisampling is switched off)
+  float zOffset[kMaxSamples];    // depth at each sample minus depth at the pixel centre
+};
+
+TriangleContext MakeTriangleContext(const DrawState& state, const Triangle& tri, const SamplePattern& pattern);
+
+// The shaded colour of the pixel whose centre is (fx, fy) from the triangle's anchor.
+Color ShadePixel(const DrawState& s, const Triangle& t, float fx, float fy);
+
+// Processes pixel (x, y) whose samples in `coverage` (bit i = sample i) lie inside the triangle.
+void ProcessPixel(const TriangleContext& ctx, const RasterTarget& target, int x, int y, uint32_t coverage);
+
+// The pattern a draw's coverage uses: the target's, or the centre for every sample when
+// multisampling is off.
+const SamplePattern& CoveragePattern(const DrawState& s);
+
+}  // namespace d3d8::pipeline
