@@ -221,6 +221,14 @@ TEST_F(MessagePumpTest, WindowProcRefusesScreenSaverAndMonitorPowerDown) {
   EXPECT_TRUE(framework.PumpMessages());  // nothing queued, no quit
 }
 
+TEST_F(MessagePumpTest, ActiveWindowHoldsOffTheScreenSaver) {
+  HWND hwnd = CreateTestWindow();
+  SetForegroundWindow(hwnd);
+  EXPECT_TRUE(win32::headless::ScreenSaverInhibited());
+  DestroyWindow(hwnd);
+  EXPECT_FALSE(win32::headless::ScreenSaverInhibited());
+}
+
 TEST_F(MessagePumpTest, WindowProcPassesOtherSystemCommandsToDefaultHandling) {
   HWND hwnd = CreateTestWindow();
   // Default handling turns SC_CLOSE, whose low four bits it ignores, into WM_CLOSE.
