@@ -1,0 +1,482 @@
+#include "platform/d3dx8/preprocessor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace d3dx {
+
+namespace {
+
+constexpr int kMaxIncludeDepth = 16;
+constexpr size_t kMaxTotalBytes = 8 * kMaxSourceBytes;  // all files of one assembly together
+constexpr size_t kMaxExpandedLine = 64 * 1024;
+constexpr int kMaxExpansionDepth = 64;
+
+bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// Takes a leading identifier off s (after blanks); empty when there is none.
+std::string_view TakeIdentifier(std::string_view* s) {
+  *s = Trim(*s);
+  size_t n = 0;
+  if (!s->empty() && IsIdentifierStart((*s)[0])) {
+    while (n < s->size() && IsIdentifierChar((*s)[n])) ++n;
+  }
+  std::string_view name = s->substr(0, n);
+  s->remove_prefix(n);
+  return name;
+}
+
+struct LogicalLine {
+  int line;  // physical line where it starts
+  std::string text;
+};
+
+// Splits into lines (LF, CR LF or a lone CR end a line) and splices lines ending in '\'.
+std::vector<LogicalLine> SplitLines(std::string_view text) {
+  std::vector<LogicalLine> lines;
+  int physical = 1;
+  bool continued = false;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t end = i;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    std::string_view piece = text.substr(i, end - i);
+    const bool splice = !piece.empty() && piece.back() == '\\';
+    if (splice) piece.remove_suffix(1);
+    if (continued) {
+      lines.back().text.append(piece);
+    } else {
+      lines.push_back({physical, std::string(piece)});
+    }
+    continued = splice;
+    if (end >= text.size()) break;
+    i = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    ++physical;
+  }
+  return lines;
+}
+
+// Removes ; and // comments to the end of the line and /* */ comments (which may span lines).
+std::string StripComments(std::string_view line, bool* inBlock) {
+  std::string out;
+  bool inString = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (*inBlock) {
+      if (c == '*' && i + 1 < line.size() && line[i + 1] == '/') {
+        *inBlock = false;
+        ++i;
+        out += ' ';
+      }
+      continue;
+    }
+    if (inString) {
+      out += c;
+      if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      out += c;
+    } else if (c == ';' || (c == '/' && i + 1 < line.size() && line[i + 1] == '/')) {
+      break;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
+      *inBlock = true;
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Replaces each parameter name in body by its argument; false when the result grows too long.
+bool Substitute(std::string_view body, const std::vector<std::string>& parameters,
+                const std::vector<std::string>& arguments, std::string* result) {
+  std::string& out = *result;
+  size_t i = 0;
+  while (i < body.size()) {
+    if (out.size() > kMaxExpandedLine) return false;
+    if (IsIdentifierStart(body[i])) {
+      size_t j = i;
+      while (j < body.size() && IsIdentifierChar(body[j])) ++j;
+      const std::string_view name = body.substr(i, j - i);
+      const auto found = std::find(parameters.begin(), parameters.end(), name);
+      if (found != parameters.end()) {
+        out += arguments[found - parameters.begin()];
+      } else {
+        out += name;
+      }
+      i = j;
+    } else {
+      out += body[i++];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSourceFile(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot open file '" + path + "'";
+    return false;
+  }
+  text->clear();
+  char chunk[65536];
+  bool ok = true;
+  while (true) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    text->append(chunk, got);
+    if (text->size() > kMaxSourceBytes) {
+      *error = "file '" + path + "' is too large (1 MB at most)";
+      ok = false;
+      break;
+    }
+    if (got < sizeof chunk) {
+      if (std::ferror(file)) {
+        *error = "cannot read file '" + path + "'";
+        ok = false;
+      }
+      break;
+    }
+  }
+  std::fclose(file);
+  if (!ok) text->clear();
+  return ok;
+}
+
+void Preprocessor::Run(std::string_view text, const std::string& name, const std::string& directory,
+                       std::vector<SourceLine>* out) {
+  const int file = diagnostics_.AddFile(name);
+  totalBytes_ += text.size();
+  Process(text, file, directory, 0, out);
+}
+
+void Preprocessor::Process(std::string_view text, int file, const std::string& directory, int depth,
+                           std::vector<SourceLine>* out) {
+  std::vector<Conditional> conditionals;
+  Origin origin{file, 0};
+  bool inBlock = false;
+  int lastLine = 1;
+  for (const LogicalLine& logical : SplitLines(text)) {
+    if (diagnostics_.full()) return;
+    lastLine = logical.line;
+    const bool blockBefore = inBlock;
+    const std::string stripped = StripComments(logical.text, &inBlock);
+    const std::string_view trimmed = Trim(stripped);
+    const bool active = conditionals.empty() || conditionals.back().active;
+    if (!blockBefore && !trimmed.empty() && trimmed[0] == '#') {
+      Directive(trimmed.substr(1), logical.line, &origin, directory, depth, &conditionals, out);
+      continue;
+    }
+    if (!active || trimmed.empty()) continue;
+    std::vector<std::string> disabled;
+    std::string expanded;
+    const int reported = logical.line + origin.delta;
+    if (!Expand(trimmed, &disabled, 0, &expanded)) {
+      diagnostics_.Error(origin.file, reported, expandError_);
+      continue;
+    }
+    if (!Trim(expanded).empty()) out->push_back({std::move(expanded), origin.file, reported});
+  }
+  if (inBlock) diagnostics_.Error(origin.file, lastLine + origin.delta, "unterminated /* comment");
+  if (!conditionals.empty()) diagnostics_.Error(origin.file, lastLine + origin.delta, "missing #endif");
+}
+
+void Preprocessor::Directive(std::string_view line, int physicalLine, Origin* origin, const std::string& directory,
+                             int depth, std::vector<Conditional>* conditionals, std::vector<SourceLine>* out) {
+  const int reported = physicalLine + origin->delta;
+  std::string_view rest = line;
+  const std::string_view name = TakeIdentifier(&rest);
+  rest = Trim(rest);
+  const bool active = conditionals->empty() || conditionals->back().active;
+  auto error = [&](std::string_view message) { diagnostics_.Error(origin->file, reported, message); };
+
+  if (name == "ifdef" || name == "ifndef" || name == "if") {
+    bool value = false;
+    if (name == "if") {
+      if (active && !Evaluate(rest, &value)) {
+        error("unsupported #if expression");
+        value = false;
+      }
+    } else {
+      std::string_view macro = rest;
+      const std::string_view identifier = TakeIdentifier(&macro);
+      if (identifier.empty() || !Trim(macro).empty()) {
+        if (active) error("#ifdef and #ifndef take one macro name");
+      }
+      value = (macros_.find(identifier) != macros_.end()) == (name == "ifdef");
+    }
+    conditionals->push_back({active && value, active, value, false});
+    return;
+  }
+  if (name == "else") {
+    if (conditionals->empty() || conditionals->back().seenElse) {
+      error("#else without #if");
+      return;
+    }
+    Conditional& c = conditionals->back();
+    c.seenElse = true;
+    c.active = c.parentActive && !c.taken;
+    c.taken = true;
+    return;
+  }
+  if (name == "endif") {
+    if (conditionals->empty()) {
+      error("#endif without #if");
+      return;
+    }
+    conditionals->pop_back();
+    return;
+  }
+  if (!active) return;
+  if (name == "define") {
+    Define(rest, origin->file, reported);
+  } else if (name == "undef") {
+    std::string_view macro = rest;
+    const std::string_view identifier = TakeIdentifier(&macro);
+    if (identifier.empty()) {
+      error("#undef needs a macro name");
+      return;
+    }
+    const auto found = macros_.find(identifier);
+    if (found != macros_.end()) macros_.erase(found);
+  } else if (name == "include") {
+    Include(rest, origin->file, reported, directory, depth, out);
+  } else if (name == "line") {
+    char* end = nullptr;
+    const std::string number(rest);
+    const long value = std::strtol(number.c_str(), &end, 10);
+    if (end == number.c_str() || value < 0 || value > 1000000000) {
+      error("#line needs a line number");
+      return;
+    }
+    std::string_view file = Trim(std::string_view(end));
+    if (file.size() >= 2 && file.front() == '"' && file.back() == '"') {
+      origin->file = diagnostics_.AddFile(std::string(file.substr(1, file.size() - 2)));
+    }
+    origin->delta = static_cast<int>(value) - (physicalLine + 1);
+  } else if (name == "error") {
+    error("#error " + std::string(rest));
+  } else if (name == "pragma" || name.empty()) {
+    // Pragmas mean nothing to this assembler; a lone '#' is the null directive.
+  } else {
+    error("unknown preprocessor directive #" + std::string(name));
+  }
+}
+
+void Preprocessor::Define(std::string_view rest, int file, int line) {
+  std::string_view after = rest;
+  const std::string_view name = TakeIdentifier(&after);
+  if (name.empty()) {
+    diagnostics_.Error(file, line, "#define needs a macro name");
+    return;
+  }
+  Macro macro;
+  // A parameter list must follow the name directly, without a blank.
+  if (!after.empty() && after[0] == '(') {
+    macro.functionLike = true;
+    const size_t close = after.find(')');
+    if (close == std::string_view::npos) {
+      diagnostics_.Error(file, line, "missing ')' in macro parameter list");
+      return;
+    }
+    std::string_view list = Trim(after.substr(1, close - 1));
+    while (!list.empty()) {
+      const std::string_view parameter = TakeIdentifier(&list);
+      list = Trim(list);
+      if (parameter.empty() || (!list.empty() && list[0] != ',')) {
+        diagnostics_.Error(file, line, "bad macro parameter list");
+        return;
+      }
+      macro.parameters.emplace_back(parameter);
+      if (!list.empty()) {
+        list.remove_prefix(1);
+        if (Trim(list).empty()) {
+          diagnostics_.Error(file, line, "bad macro parameter list");
+          return;
+        }
+      }
+    }
+    after = after.substr(close + 1);
+  }
+  macro.body = std::string(Trim(after));
+  macros_[std::string(name)] = std::move(macro);
+}
+
+void Preprocessor::Include(std::string_view argument, int file, int line, const std::string& directory, int depth,
+                           std::vector<SourceLine>* out) {
+  const char close = argument.empty() ? 0 : argument[0] == '"' ? '"' : argument[0] == '<' ? '>' : 0;
+  if (close == 0 || argument.size() < 3 || argument.back() != close) {
+    diagnostics_.Error(file, line, "#include needs a \"file\" or <file> name");
+    return;
+  }
+  const std::string name(argument.substr(1, argument.size() - 2));
+  if (depth + 1 > kMaxIncludeDepth) {
+    diagnostics_.Error(file, line, "#include nested too deeply (16 levels at most)");
+    return;
+  }
+  const std::string path = name[0] == '/' || directory.empty() ? name : directory + "/" + name;
+  std::string text;
+  std::string failure;
+  if (!ReadSourceFile(path, &text, &failure)) {
+    diagnostics_.Error(file, line, failure);
+    return;
+  }
+  totalBytes_ += text.size();
+  if (totalBytes_ > kMaxTotalBytes) {
+    diagnostics_.Error(file, line, "included sources too large (8 MB at most in all)");
+    return;
+  }
+  const int included = diagnostics_.AddFile(path);
+  Process(text, included, DirectoryOf(path), depth + 1, out);
+}
+
+bool Preprocessor::Evaluate(std::string_view expression, bool* value) {
+  std::string_view s = Trim(expression);
+  bool negate = false;
+  while (!s.empty() && s[0] == '!') {
+    negate = !negate;
+    s = Trim(s.substr(1));
+  }
+  bool result;
+  if (s.substr(0, 7) == "defined" && (s.size() == 7 || !IsIdentifierChar(s[7]))) {
+    s = Trim(s.substr(7));
+    const bool parenthesised = !s.empty() && s[0] == '(';
+    if (parenthesised) s.remove_prefix(1);
+    const std::string_view name = TakeIdentifier(&s);
+    s = Trim(s);
+    if (parenthesised) {
+      if (s.empty() || s[0] != ')') return false;
+      s.remove_prefix(1);
+    }
+    if (name.empty() || !Trim(s).empty()) return false;
+    result = macros_.find(name) != macros_.end();
+  } else {
+    std::vector<std::string> disabled;
+    std::string expanded;
+    if (!Expand(s, &disabled, 0, &expanded)) return false;
+    const std::string number(Trim(expanded));
+    char* end = nullptr;
+    const long parsed = std::strtol(number.c_str(), &end, 0);
+    if (number.empty() || *end != '\0') return false;
+    result = parsed != 0;
+  }
+  *value = result != negate;
+  return true;
+}
+
+bool Preprocessor::Expand(std::string_view text, std::vector<std::string>* disabled, int depth, std::string* out) {
+  if (depth > kMaxExpansionDepth) {
+    expandError_ = "macros nested too deeply";
+    return false;
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    if (out->size() > kMaxExpandedLine) {
+      expandError_ = "macro expansion too long";
+      return false;
+    }
+    const char c = text[i];
+    if (IsDigit(c) || (c == '.' && i + 1 < text.size() && IsDigit(text[i + 1]))) {
+      // A number, suffix and exponent included, is never a macro name.
+      size_t j = i + 1;
+      while (j < text.size() && (IsIdentifierChar(text[j]) || text[j] == '.' ||
+                                 ((text[j] == '+' || text[j] == '-') && (text[j - 1] == 'e' || text[j - 1] == 'E')))) {
+        ++j;
+      }
+      out->append(text.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (!IsIdentifierStart(c)) {
+      out->push_back(c);
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && IsIdentifierChar(text[j])) ++j;
+    const std::string_view name = text.substr(i, j - i);
+    const auto found = macros_.find(name);
+    if (found == macros_.end() || std::find(disabled->begin(), disabled->end(), name) != disabled->end()) {
+      out->append(name);
+      i = j;
+      continue;
+    }
+    const Macro& macro = found->second;
+    std::string replacement;
+    if (!macro.functionLike) {
+      replacement = macro.body;
+      i = j;
+    } else {
+      size_t k = j;
+      while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+      if (k >= text.size() || text[k] != '(') {
+        out->append(name);  // a function-like macro's name without arguments stays as it is
+        i = j;
+        continue;
+      }
+      std::vector<std::string> arguments(1);
+      int level = 0;
+      bool closed = false;
+      for (++k; k < text.size(); ++k) {
+        const char a = text[k];
+        if (a == ')' && level == 0) {
+          closed = true;
+          ++k;
+          break;
+        }
+        if (a == '(') ++level;
+        if (a == ')') --level;
+        if (a == ',' && level == 0) {
+          arguments.emplace_back();
+        } else {
+          arguments.back() += a;
+        }
+      }
+      if (!closed) {
+        expandError_ = "missing ')' in macro arguments";
+        return false;
+      }
+      if (macro.parameters.empty() && arguments.size() == 1 && Trim(arguments[0]).empty()) arguments.clear();
+      if (arguments.size() != macro.parameters.size()) {
+        expandError_ = "wrong number of macro arguments";
+        return false;
+      }
+      for (std::string& argument : arguments) {
+        std::string expanded;
+        if (!Expand(Trim(argument), disabled, depth + 1, &expanded)) return false;
+        argument = std::move(expanded);
+      }
+      if (!Substitute(macro.body, macro.parameters, arguments, &replacement)) {
+        expandError_ = "macro expansion too long";
+        return false;
+      }
+      i = k;
+    }
+    disabled->emplace_back(name);
+    const bool ok = Expand(replacement, disabled, depth + 1, out);
+    disabled->pop_back();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace d3dx
