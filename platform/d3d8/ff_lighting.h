@@ -1,0 +1,64 @@
+// Fixed-function vertex processing: the world-view-projection transform and the Direct3D
+// lighting model (emissive, ambient, directional, point and spot lights, material sources,
+// specular), or the pass-through of pre-transformed vertices. The sibling of the vertex shader
+// interpreter: both turn input registers into pipeline::ShadedVertex.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/d3d8/input_assembly.h"
+#include "platform/d3d8/pipeline/device_state.h"
+#include "platform/d3d8/pipeline/vertex.h"
+
+namespace d3d8::ff {
+
+// A light in camera space, with its cone as cosines.
+struct CameraLight {
+  D3DLIGHTTYPE type;
+  float diffuse[4];
+  float specular[4];
+  float ambient[4];
+  float position[3];
+  float direction[3];  // unit vector the light shines along
+  float range;
+  float falloff;
+  float attenuation[3];
+  float cosHalfTheta;
+  float cosHalfPhi;
+};
+
+// Where a lit colour takes each material colour from.
+enum class ColorSource : uint8_t { kMaterial, kVertexDiffuse, kVertexSpecular };
+
+// Everything one draw's vertex processing reads, derived once from the device state.
+struct Setup {
+  D3DMATRIX worldViewProjection;
+  D3DMATRIX worldView;
+  float normalMatrix[3][3];
+  bool pretransformed;
+  bool lighting;
+  bool normalizeNormals;
+  bool localViewer;
+  bool specularEnable;
+  bool hasNormal;
+  bool hasDiffuse;
+  bool hasSpecular;
+  bool hasPointSize;
+  ColorSource diffuseSource;
+  ColorSource ambientSource;
+  ColorSource specularSource;
+  ColorSource emissiveSource;
+  D3DMATERIAL8 material;
+  float globalAmbient[4];
+  float pointSize;
+  int lightCount;
+  CameraLight lights[pipeline::kMaxLights];
+};
+
+void PrepareSetup(const pipeline::DeviceState& state, const InputLayout& layout, Setup* setup);
+
+// Turns count vertices' input registers into shaded vertices.
+void ProcessVertices(const Setup& setup, const InputRegisters* inputs, pipeline::ShadedVertex* outputs, size_t count);
+
+}  // namespace d3d8::ff
