@@ -18,8 +18,9 @@ const win32::DialogItemTemplate* Item(const win32::DialogTemplate& t, int id) {
 }
 
 TEST(ScreenModeTemplate, DialogPropertiesAndFont) {
-  // Referencing the procedure links the template's translation unit, as Framework::Create does.
-  ASSERT_NE(&ScreenModeDialogProc, nullptr);
+  // Calling the procedure links the template's translation unit, as Framework::Create does;
+  // a message it does not handle goes to default dialog handling.
+  EXPECT_EQ(ScreenModeDialogProc(nullptr, WM_NULL, 0, 0), FALSE);
   const win32::DialogTemplate* t = win32::FindDialogResource(MAKEINTRESOURCEA(kScreenModeDialogId));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->style, 0x80C80AC4u);
