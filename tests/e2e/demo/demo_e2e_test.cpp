@@ -1,0 +1,511 @@
+// The real program under Xvfb, driven as a user would with xdotool: the dialog, the window, the
+// picture, a drag, F1, Escape, the close box, a missing shader and fullscreen modes. Every wait is
+// bounded and checks that the program is still running.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/scene/demo_harness.h"
+#include "tests/scene/image_probe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using demotest::Image;
+using Lines = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+const uint32_t kBackground = 0xFF33A00E;
+
+// ---- Processes -----------------------------------------------------------------------------------
+
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Kill(); }
+
+  // Starts argv[0] in the directory with DISPLAY set, its output into the given file.
+  bool Start(const std::vector<std::string>& argv, const fs::path& directory, const std::string& display,
+             const fs::path& output) {
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    return true;
+  }
+
+  bool Alive() {
+    if (pid_ <= 0 || exited_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = status;
+      return false;
+    }
+    return true;
+  }
+
+  // Waits up to the limit for the exit; true with the exit status when it came.
+  bool WaitExit(double seconds, int* exitStatus) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Alive() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!exited_) return false;
+    *exitStatus = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    return true;
+  }
+
+  void Kill() {
+    if (Alive()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      exited_ = true;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+// Runs a shell command bounded by `timeout`; its standard output, or nullopt when it failed.
+std::optional<std::string> Run(const std::string& display, const std::string& command, int seconds = 10) {
+  const std::string line = "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  const int status = pclose(pipe);
+  if (status != 0) return std::nullopt;
+  return output;
+}
+
+// ---- The X server ----------------------------------------------------------------------------------
+
+class VirtualScreen {
+ public:
+  // Starts Xvfb of the given size on a free display number.
+  bool Start(int width, int height) {
+    for (int number = 70; number < 200; ++number) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        continue;
+      display_ = ":" + std::to_string(number);
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      if (!server_.Start({"/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"}, "", "",
+                         "/dev/null"))
+        return false;
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (server_.Alive() && Clock::now() < deadline) {
+        if (Run(display_, "xdpyinfo", 5)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      server_.Kill();  // taken meanwhile, or too slow: try the next number
+    }
+    return false;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  Process server_;
+  std::string display_;
+};
+
+// ---- The program under test --------------------------------------------------------------------------
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Demo {
+ public:
+  Demo(const std::string& display, bool withShader) : display_(display) {
+    std::string pattern = (fs::temp_directory_path() / "celshade-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+    root_ = pattern;
+    directory_ = root_ / "run";
+    fs::create_directory(directory_);
+    if (withShader) std::ofstream(directory_ / "celVS.txt", std::ios::binary) << demotest::DemoShaderText();
+  }
+  ~Demo() {
+    process_.Kill();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  bool Start() { return process_.Start({CELSHADE_BINARY}, directory_, display_, root_ / "output.txt"); }
+  Process& process() { return process_; }
+  const fs::path& directory() const { return directory_; }
+  std::string Display() const { return display_; }
+
+  // Polls until the condition holds; false when time runs out or the program ended.
+  bool WaitFor(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+      if (condition()) return true;
+      if (!process_.Alive()) return condition();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::optional<unsigned long> FindWindow(const std::string& title, double seconds) {
+    std::optional<unsigned long> found;
+    WaitFor(
+        [&] {
+          const auto ids = Run(display_, "xdotool search --name '^" + title + "$'", 5);
+          if (!ids || ids->empty()) return false;
+          found = std::stoul(*ids);
+          return true;
+        },
+        seconds);
+    return found;
+  }
+
+  Geometry WindowGeometry(unsigned long window) {
+    Geometry g;
+    const auto shell = Run(display_, "xdotool getwindowgeometry --shell " + std::to_string(window));
+    if (!shell) return g;
+    std::istringstream in(*shell);
+    for (std::string line; std::getline(in, line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") g.x = value;
+      if (key == "Y") g.y = value;
+      if (key == "WIDTH") g.width = value;
+      if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+  }
+
+  bool Xdotool(const std::string& arguments) { return Run(display_, "xdotool " + arguments).has_value(); }
+
+  Image Capture() {
+    const fs::path file = root_ / "capture.png";
+    if (!Run(display_, "import -window root png:" + file.string(), 20)) return Image{};
+    return demotest::LoadImage(file.string());
+  }
+
+  Lines LogLines() const {
+    std::ifstream in(directory_ / "Error Log.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    Lines lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+      lines.push_back(bytes.substr(start, end - start));
+    if (start != bytes.size()) lines.push_back("(unterminated) " + bytes.substr(start));
+    return lines;
+  }
+
+  // Through the dialog with Enter, after the optional clicks, to the main window; its id.
+  std::optional<unsigned long> PassDialog(const std::vector<std::pair<int, int>>& clicksInDialogUnits = {}) {
+    const auto dialog = FindWindow("Select Screen Mode", 30);
+    if (!dialog) return std::nullopt;
+    const Geometry g = WindowGeometry(*dialog);
+    for (auto [ux, uy] : clicksInDialogUnits) {
+      // The dialog's client area is 231 x 186 dialog units.
+      const int x = g.x + int(std::lround(ux * g.width / 231.0));
+      const int y = g.y + int(std::lround(uy * g.height / 186.0));
+      Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    Xdotool("windowfocus " + std::to_string(*dialog));
+    Xdotool("key Return");
+    return FindWindow("Cel Shading", 20);
+  }
+
+ private:
+  std::string display_;
+  fs::path root_, directory_;
+  Process process_;
+};
+
+// ---- Probes --------------------------------------------------------------------------------------------
+
+struct TorusFacts {
+  std::map<uint32_t, int> colours;  // besides background, black and yellow
+  int black = 0;
+};
+
+TorusFacts ScanTorus(const Image& image, const Geometry& client) {
+  TorusFacts facts;
+  const int cx = client.x + client.width / 2, cy = client.y + client.height / 2;
+  for (int y = cy - 170; y < cy + 170; ++y)
+    for (int x = cx - 170; x < cx + 170; ++x) {
+      const uint32_t c = image.At(x, y) | 0xFF000000;
+      if (c == 0xFF000000)
+        ++facts.black;
+      else if (c != kBackground && c != 0xFFFFFF00)
+        ++facts.colours[c];
+    }
+  return facts;
+}
+
+// Where (5, 5, 5) lands on a client area, with the demo's fixed 4:3 projection.
+std::pair<int, int> LightOnScreen(const Geometry& client) {
+  const double yScale = 1.0 / std::tan(M_PI / 8), xScale = yScale / (4.0 / 3.0);
+  return {client.x + int(std::lround((5.0 * xScale / 15.0 + 1.0) * client.width / 2.0)),
+          client.y + int(std::lround((1.0 - 5.0 * yScale / 15.0) * client.height / 2.0))};
+}
+
+// The read-out's pixels: the yellow text in the client's top-left corner.
+std::vector<uint32_t> Readout(const Image& image, const Geometry& client) {
+  std::vector<uint32_t> pixels;
+  for (int y = client.y + 6; y < client.y + 32; ++y)
+    for (int x = client.x; x < client.x + 160; ++x) pixels.push_back(image.At(x, y));
+  return pixels;
+}
+
+int ReadoutWidth(const Image& image, const Geometry& client) {
+  int right = -1;
+  for (int y = client.y + 6; y < client.y + 32; ++y)
+    for (int x = client.x; x < client.x + 200; ++x) {
+      const uint32_t c = image.At(x, y);
+      if (demotest::Red(c) > 200 && demotest::Green(c) > 200 && demotest::Blue(c) < 90) right = std::max(right, x - client.x);
+    }
+  return right + 1;
+}
+
+const Lines kStartLines = {
+    "<-> Creating Window",
+    "",
+    "<-> Chosen front buffer format is available in fullscreen mode",
+    "<-> Chosen back buffer format is available in windowed mode",
+    "<-> Chosen back buffer format is available in fullscreen mode",
+    "<-> Chosen depth format is available in windowed mode",
+    "<-> Chosen depth format is available in fullscreen mode",
+    "<-> Window class registered",
+    "<-> Window Created",
+    "<-> D3D device created",
+    "<-> Window created successfully",
+    "<-> Font created successfully",
+    "<-> Direct3D Initiation Successful",
+    "<-> Demo Initiation Successful",
+};
+const Lines kEndLines = {"", "<-> Window Destroyed", "<-> Window class unregistered", "<-> Exiting..."};
+
+Lines Concatenate(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// ---- Tests ------------------------------------------------------------------------------------------------
+
+class DemoOnDesktop : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    screen_ = new VirtualScreen;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+      displayName_ = display;
+    else if (screen_->Start(1280, 1024))
+      displayName_ = screen_->display();
+  }
+  static void TearDownTestSuite() {
+    delete screen_;
+    screen_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(displayName_.empty()) << "no X server";
+    const auto size = Run(displayName_, "xdpyinfo");
+    ASSERT_TRUE(size && size->find("dimensions:    1280x1024 pixels") != std::string::npos)
+        << "these tests expect a 1280 x 1024 screen";
+  }
+
+  static VirtualScreen* screen_;
+  static std::string displayName_;
+};
+VirtualScreen* DemoOnDesktop::screen_ = nullptr;
+std::string DemoOnDesktop::displayName_;
+
+TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
+  Demo demo(displayName_, true);
+  ASSERT_TRUE(demo.Start());
+  const auto window = demo.PassDialog();
+  ASSERT_TRUE(window) << "the main window did not appear";
+  ASSERT_TRUE(demo.process().Alive());
+
+  // The 640 x 480 window at the screen's top-left: its client area inside the frame and caption.
+  const Geometry client = demo.WindowGeometry(*window);
+  EXPECT_EQ(client.x, 3);
+  EXPECT_EQ(client.y, 22);
+  EXPECT_EQ(client.width, 634);
+  EXPECT_EQ(client.height, 455);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(demo.process().Alive());
+  const Image first = demo.Capture();
+  ASSERT_EQ(first.width, 1280);
+  EXPECT_EQ(first.At(client.x + client.width - 3, client.y + client.height - 3) | 0xFF000000, kBackground);
+  const TorusFacts facts = ScanTorus(first, client);
+  EXPECT_GT(facts.black, 300) << "the rim";
+  int bands = 0;
+  for (auto [colour, count] : facts.colours) bands += count > 400;
+  EXPECT_EQ(bands, 3) << "three brightness bands";
+  const auto [lx, ly] = LightOnScreen(client);
+  EXPECT_EQ(first.At(lx, ly) | 0xFF000000, 0xFFFFFF00u) << "the yellow disc at the light";
+
+  // A measured rate replaces the first near-zero one, and it keeps being measured.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  const Image later = demo.Capture();
+  EXPECT_TRUE(Readout(first, client) != Readout(later, client) || ReadoutWidth(later, client) > 105)
+      << "the read-out stays at its first figure";
+
+  // Drag 180 pixels to the right: the torus turns, the light stays.
+  demo.Xdotool("mousemove " + std::to_string(client.x + 200) + " " + std::to_string(client.y + 200));
+  demo.Xdotool("mousemove_relative -- 1 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  demo.Xdotool("mousedown 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int step = 0; step < 6; ++step) {
+    demo.Xdotool("mousemove_relative -- 30 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  demo.Xdotool("mouseup 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(demo.process().Alive());
+  const Image turned = demo.Capture();
+  int changed = 0;
+  for (int y = client.y + 60; y < client.y + client.height - 60; ++y)
+    for (int x = client.x + 150; x < client.x + client.width - 150; ++x) changed += turned.At(x, y) != first.At(x, y);
+  EXPECT_GT(changed, 3000) << "the torus did not turn";
+  EXPECT_EQ(turned.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
+
+  // F1: the whole desktop, the frame at the client area's place.
+  demo.Xdotool("windowfocus " + std::to_string(*window));
+  demo.Xdotool("key F1");
+  const fs::path bitmap = demo.directory() / "screen000.bmp";
+  ASSERT_TRUE(demo.WaitFor(
+      [&] {
+        const Lines lines = demo.LogLines();
+        return !lines.empty() && lines.back() == "<-> Saved Screenshot: screen000.bmp";
+      },
+      10));
+  const Image shot = demotest::LoadImage(bitmap.string());
+  ASSERT_EQ(shot.width, 1280);
+  ASSERT_EQ(shot.height, 1024);
+  EXPECT_EQ(shot.At(client.x + client.width - 3, client.y + client.height - 3), kBackground);
+  EXPECT_EQ(shot.At(client.x + 300, client.y + 2), kBackground);
+  EXPECT_EQ(shot.At(lx, ly), 0xFFFFFF00u);
+  EXPECT_EQ(shot.At(1100, 900), turned.At(1100, 900) | 0xFF000000) << "the desktop outside the window";
+
+  demo.Xdotool("key Escape");
+  int status = -1;
+  ASSERT_TRUE(demo.process().WaitExit(10, &status)) << "Escape did not end the run";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(demo.LogLines(), Concatenate({kStartLines,
+                                          {"<-> Saving screen000.bmp", "<-> Saved Screenshot: screen000.bmp"},
+                                          kEndLines}));
+}
+
+TEST_F(DemoOnDesktop, TheCloseBoxEndsTheRunLikeEscape) {
+  Demo demo(displayName_, true);
+  ASSERT_TRUE(demo.Start());
+  const auto window = demo.PassDialog();
+  ASSERT_TRUE(window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(demo.process().Alive());
+  ASSERT_TRUE(Run(displayName_, std::string(CLOSE_WINDOW_BINARY) + " " + std::to_string(*window)));
+  int status = -1;
+  ASSERT_TRUE(demo.process().WaitExit(10, &status)) << "the close request did not end the run";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(demo.LogLines(), Concatenate({kStartLines, kEndLines}));
+}
+
+TEST_F(DemoOnDesktop, AMissingShaderEndsTheStartUpWithStatusOne) {
+  Demo demo(displayName_, false);
+  ASSERT_TRUE(demo.Start());
+  const auto dialog = demo.FindWindow("Select Screen Mode", 30);
+  ASSERT_TRUE(dialog);
+  demo.Xdotool("windowfocus " + std::to_string(*dialog));
+  demo.Xdotool("key Return");
+  int status = -1;
+  ASSERT_TRUE(demo.process().WaitExit(20, &status));
+  EXPECT_EQ(status, 1);
+  const Lines lines = demo.LogLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"<-> Direct3D Initiation Successful", "<!> Unable to load vertex shader", "<!> Demo Initiation Failed"}));
+}
+
+// "1024 x 768" and "Fullscreen", in the dialog's own units: the left of each button, mid-height.
+const std::vector<std::pair<int, int>> kFullscreen1024 = {{50, 67}, {138, 45}};
+
+TEST_F(DemoOnDesktop, Fullscreen1024x768FailsWhereTheScreenOffersOnly1280x1024) {
+  Demo demo(displayName_, true);
+  ASSERT_TRUE(demo.Start());
+  demo.PassDialog(kFullscreen1024);
+  int status = -1;
+  ASSERT_TRUE(demo.process().WaitExit(20, &status));
+  EXPECT_EQ(status, 1);
+  const Lines lines = demo.LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+            (Lines{"<!> Unable to create D3D device", "<!> Direct3D Initiation Failed"}));
+}
+
+TEST(DemoOn1024x768Screen, FullscreenAtTheScreensOwnSizeRuns) {
+  VirtualScreen screen;
+  ASSERT_TRUE(screen.Start(1024, 768));
+  Demo demo(screen.display(), true);
+  ASSERT_TRUE(demo.Start());
+  const auto window = demo.PassDialog(kFullscreen1024);
+  ASSERT_TRUE(window) << "no fullscreen window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(demo.process().Alive());
+  const Geometry client = demo.WindowGeometry(*window);
+  EXPECT_EQ(client.width, 1024);
+  EXPECT_EQ(client.height, 768);
+  const Image image = demo.Capture();
+  ASSERT_EQ(image.width, 1024);
+  EXPECT_EQ(image.At(1020, 760) | 0xFF000000, kBackground);
+  EXPECT_EQ(image.At(1020, 4) | 0xFF000000, kBackground);
+  const auto [lx, ly] = LightOnScreen({0, 0, 1024, 768});
+  EXPECT_EQ(image.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
+
+  demo.Xdotool("windowfocus " + std::to_string(*window));
+  demo.Xdotool("key Escape");
+  int status = -1;
+  ASSERT_TRUE(demo.process().WaitExit(10, &status));
+  EXPECT_EQ(status, 0);
+  const Lines lines = demo.LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "<-> Exiting...");
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// A hundred thousand frames: the program's memory stays flat once the first second has passed.
+
+#include <gtest/gtest.h>
+
+#include "tests/soak/soak_run.h"
+
+TEST(Soak, HundredThousandFramesKeepResidentMemoryFlat) {
+  const demotest::SoakResult result = demotest::RunFrames(100'000);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.frames, 100'001);
+  EXPECT_TRUE(result.exitedCleanly);
+  ASSERT_GT(result.residentAfterFirstSecond, 0.0);
+  EXPECT_LT(result.residentMaximumLater - result.residentAfterFirstSecond, 1.0)
+      << "resident memory grew from " << result.residentAfterFirstSecond << " MiB to "
+      << result.residentMaximumLater << " MiB";
+}
