@@ -30,7 +30,7 @@ bool SetFullscreenMode(HWND hwnd, const DisplayMode& mode) {
   if (backend::CallFails("SetFullscreenMode")) return false;
   Window* window = FindWindow(hwnd);
   if (!window || !IsTopLevel(*window) || window->destroying) return false;
-  if (!backend::Active().SwitchMode(mode)) return false;
+  if (!window->native || !backend::Active().SwitchMode(window->native, mode)) return false;
   if (!window->fullscreen) window->windowedRect = window->rect;
   window->fullscreen = true;
   const FrameInsets insets = FrameInsetsFor(window->style, window->exStyle);
@@ -43,7 +43,7 @@ void RestoreDisplayMode(HWND hwnd) {
   Window* window = FindWindow(hwnd);
   if (!window || !window->fullscreen) return;
   window->fullscreen = false;
-  backend::Active().RestoreMode();
+  if (window->native) backend::Active().RestoreMode(window->native);
   SetWindowRectangle(hwnd, window->windowedRect);
 }
 

@@ -23,8 +23,10 @@ class Backend {
   virtual bool DesktopMode(DisplayMode* mode) = 0;  // false: there is no display
   virtual int ModeCount() = 0;
   virtual bool ModeAt(int index, DisplayMode* mode) = 0;
-  virtual bool SwitchMode(const DisplayMode& mode) = 0;  // false when the mode is not offered
-  virtual void RestoreMode() = 0;
+  // Switches the display for the window, which is then placed over the whole screen by the core;
+  // false when the mode is not offered. RestoreMode brings the desktop mode back.
+  virtual bool SwitchMode(NativeWindow* window, const DisplayMode& mode) = 0;
+  virtual void RestoreMode(NativeWindow* window) = 0;
 
   // A hidden window whose client area covers `client` (screen pixels). Null without a display.
   virtual NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) = 0;

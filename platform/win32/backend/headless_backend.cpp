@@ -92,7 +92,7 @@ class HeadlessBackend final : public backend::Backend {
     *mode = modes_[static_cast<size_t>(index)];
     return true;
   }
-  bool SwitchMode(const DisplayMode& mode) override {
+  bool SwitchMode(NativeWindow*, const DisplayMode& mode) override {
     if (!config_.displayAvailable) return false;
     for (const DisplayMode& offered : modes_) {
       if (SameMode(offered, mode) && (mode.refreshRate == 0 || mode.refreshRate == offered.refreshRate)) {
@@ -102,7 +102,7 @@ class HeadlessBackend final : public backend::Backend {
     }
     return false;
   }
-  void RestoreMode() override { mode_ = desktop_; }
+  void RestoreMode(NativeWindow*) override { mode_ = desktop_; }
 
   NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
     if (!config_.displayAvailable) return nullptr;

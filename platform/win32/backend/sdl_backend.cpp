@@ -1,0 +1,368 @@
+// The SDL2 window system. Each top-level window is an SDL window covering exactly its client area
+// (the frame is the core's geometry only), presented through the window surface: with
+// framebuffer acceleration off that is X11 shared memory in the screen's own format.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/backend/backend.h"
+#include "platform/win32/backend/sdl.h"
+#include "platform/win32/backend/sdl_keymap.h"
+#include "platform/win32/backend/sdl_x11_screen.h"
+
+namespace win32::backend {
+
+struct NativeWindow {
+  HWND hwnd;
+  SDL_Window* window;
+  Uint32 id;
+  SDL_Surface* shadow;  // a 32-bit stand-in when the window surface has another depth
+  bool fullscreen;      // SDL switched the display for it
+};
+
+}  // namespace win32::backend
+
+namespace win32::sdl {
+
+namespace {
+
+using backend::NativeWindow;
+
+// Where no rate is known, displays are taken to run at 60 Hz.
+constexpr int kAssumedRefreshRate = 60;
+// How long one wait blocks at most, so the cursor poll and other threads' posts are seen.
+constexpr int kWaitMilliseconds = 10;
+
+DisplayMode ToMode(const SDL_DisplayMode& mode) {
+  const int bytes = SDL_BYTESPERPIXEL(mode.format);
+  return {mode.w, mode.h, bytes >= 4 ? 32 : bytes == 3 ? 24 : 16,
+          mode.refresh_rate > 0 ? mode.refresh_rate : kAssumedRefreshRate};
+}
+
+bool SameMode(const DisplayMode& a, const DisplayMode& b) {
+  return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel;
+}
+
+int ButtonFromSdl(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return VK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+    default: return 0;
+  }
+}
+
+// A display only counts when SDL runs on the driver the user asked for (SDL_VIDEODRIVER) or on a
+// real display server; SDL's silent fallbacks ("offscreen", "dummy") would run invisibly.
+bool IsRequestedDriver(const char* driver) {
+  if (!driver) return false;
+  if (const char* requested = std::getenv("SDL_VIDEODRIVER"); requested && *requested) {
+    return SDL_strcasecmp(driver, requested) == 0;
+  }
+  return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0;
+}
+
+class SdlBackend final : public backend::Backend {
+ public:
+  SdlBackend() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only on request
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on a window counts
+    SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (!IsRequestedDriver(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return;
+    }
+    video_ = true;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) screen_ = std::make_unique<X11Screen>();
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) desktopFormat_ = desktop.format;
+  }
+
+  ~SdlBackend() override {
+    for (NativeWindow* window : windows_) Free(window);
+    screen_.reset();
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool CallFails(const char*) override { return false; }
+
+  bool DesktopMode(DisplayMode* mode) override {
+    if (!video_) return false;
+    SDL_DisplayMode current{};
+    if (SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
+    *mode = ToMode(current);
+    return true;
+  }
+
+  int ModeCount() override { return static_cast<int>(Modes().size()); }
+
+  bool ModeAt(int index, DisplayMode* mode) override {
+    const std::vector<DisplayMode> modes = Modes();
+    if (index < 0 || index >= static_cast<int>(modes.size())) return false;
+    *mode = modes[static_cast<size_t>(index)];
+    return true;
+  }
+
+  // The desktop's own size needs no switch: the window is simply laid over the screen.
+  bool SwitchMode(NativeWindow* window, const DisplayMode& mode) override {
+    if (!video_) return false;
+    DisplayMode desktop{};
+    if (DesktopMode(&desktop) && SameMode(desktop, mode) && !window->fullscreen) return true;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode candidate{};
+      if (SDL_GetDisplayMode(0, i, &candidate) != 0 || !SameMode(ToMode(candidate), mode)) continue;
+      if (mode.refreshRate != 0 && ToMode(candidate).refreshRate != mode.refreshRate) continue;
+      if (SDL_SetWindowDisplayMode(window->window, &candidate) != 0) return false;
+      if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+      window->fullscreen = true;
+      return true;
+    }
+    return false;
+  }
+
+  void RestoreMode(NativeWindow* window) override {
+    if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
+    window->fullscreen = false;
+  }
+
+  NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
+    if (!video_) return nullptr;
+    const int width = std::max<int>(client.right - client.left, 1);
+    const int height = std::max<int>(client.bottom - client.top, 1);
+    SDL_Window* window = SDL_CreateWindow(title ? title : "", client.left, client.top, width, height, SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), nullptr, false};
+    windows_.push_back(native);
+    return native;
+  }
+
+  void DestroyWindow(NativeWindow* window) override {
+    std::erase(windows_, window);
+    Free(window);
+  }
+
+  void SetTitle(NativeWindow* window, const char* title) override { SDL_SetWindowTitle(window->window, title ? title : ""); }
+
+  void SetClientRect(NativeWindow* window, const RECT& client) override {
+    if (window->fullscreen) return;  // SDL keeps a switched window over the screen
+    SDL_SetWindowPosition(window->window, client.left, client.top);
+    SDL_SetWindowSize(window->window, std::max<int>(client.right - client.left, 1), std::max<int>(client.bottom - client.top, 1));
+  }
+
+  void Show(NativeWindow* window, bool show) override {
+    if (show) {
+      SDL_ShowWindow(window->window);
+    } else {
+      SDL_HideWindow(window->window);
+    }
+  }
+
+  // Without a window manager nobody gives the keyboard to a new window: take it.
+  void Raise(NativeWindow* window) override {
+    if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_SHOWN)) return;
+    SDL_RaiseWindow(window->window);
+    SDL_SetWindowInputFocus(window->window);
+  }
+
+  bool LockPixels(NativeWindow* window, PixelView* view) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window->window);
+    if (!surface) return false;
+    const int bytes = surface->format->BytesPerPixel;
+    SDL_Surface* target = surface;
+    if (bytes != 2 && bytes != 4) {
+      if (!window->shadow || window->shadow->w != surface->w || window->shadow->h != surface->h) {
+        SDL_FreeSurface(window->shadow);
+        window->shadow = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!window->shadow) return false;
+      }
+      target = window->shadow;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const SDL_PixelFormat* format = target->format;
+    *view = {static_cast<uint8_t*>(target->pixels), target->pitch, target->w, target->h,
+             {format->BytesPerPixel * 8, format->Rmask, format->Gmask, format->Bmask}};
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);  // window surfaces do not move
+    return true;
+  }
+
+  void Present(NativeWindow* window) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window->window);
+    if (!surface) return;
+    if (window->shadow && surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4) {
+      SDL_BlitSurface(window->shadow, nullptr, surface, nullptr);
+    }
+    SDL_UpdateWindowSurface(window->window);
+  }
+
+  bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) override {
+    if (screen_ && screen_->Read(argb, width, height, pitchBytes)) return true;
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes);
+      std::fill(row, row + width, 0xFF000000u);
+    }
+    return true;
+  }
+
+  void PumpEvents() override {
+    if (!video_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    PollGlobalMouse();
+  }
+
+  bool WaitEvents() override {
+    if (!video_) return false;
+    SDL_WaitEventTimeout(nullptr, kWaitMilliseconds);
+    return true;
+  }
+
+  // The latest of the motion events and the global state, both taken now.
+  bool CursorPos(POINT* point) override {
+    if (!video_) return false;
+    PumpEvents();
+    *point = cursor_;
+    return true;
+  }
+
+  void SetCursorVisible(bool visible) override {
+    if (video_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void SetScreenSaverInhibited(bool inhibited) override {
+    if (!video_) return;
+    if (inhibited) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  }
+
+  DWORD TickCount() override { return backend::BootClockMilliseconds(); }
+
+ private:
+  void Free(NativeWindow* window) {
+    RestoreMode(window);
+    SDL_FreeSurface(window->shadow);
+    SDL_DestroyWindow(window->window);
+    delete window;
+  }
+
+  std::vector<DisplayMode> Modes() {
+    std::vector<DisplayMode> modes;
+    if (!video_) return modes;
+    DisplayMode desktop{};
+    if (DesktopMode(&desktop)) modes.push_back(desktop);
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+      SDL_DisplayMode mode{};
+      if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+      const DisplayMode candidate = ToMode(mode);
+      if (std::none_of(modes.begin(), modes.end(), [&](const DisplayMode& m) { return SameMode(m, candidate); })) {
+        modes.push_back(candidate);
+      }
+    }
+    return modes;
+  }
+
+  NativeWindow* FindById(Uint32 id) {
+    for (NativeWindow* window : windows_) {
+      if (window->id == id) return window;
+    }
+    return nullptr;
+  }
+
+  // A window-relative SDL position in screen pixels.
+  POINT ToScreen(Uint32 windowId, int x, int y) {
+    POINT point{x, y};
+    if (NativeWindow* window = FindById(windowId)) {
+      int left = 0, top = 0;
+      SDL_GetWindowPosition(window->window, &left, &top);
+      point.x += left;
+      point.y += top;
+    }
+    return point;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (const int vk = VirtualKeyFromScancode(event.key.keysym.scancode)) {
+          input::KeyEvent(vk, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        cursor_ = ToScreen(event.motion.windowID, event.motion.x, event.motion.y);
+        input::CursorEvent(cursor_);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (const int button = ButtonFromSdl(event.button.button)) {
+          const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+          cursor_ = ToScreen(event.button.windowID, event.button.x, event.button.y);
+          SetButton(button, down);
+          input::ButtonEvent(button, down, cursor_);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (NativeWindow* window = FindById(event.window.windowID)) {
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) input::CloseRequest(window->hwnd);
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) InvalidateRect(window->hwnd, nullptr, FALSE);
+        }
+        break;
+      default:
+        break;  // SDL_QUIT after the last window closes is no request to end the program
+    }
+  }
+
+  // Motion, presses and releases outside every window reach SDL only through the global state,
+  // which on the other hand misses pointer warps that the motion events report. So the global
+  // state is taken only where it changed since the last poll.
+  void PollGlobalMouse() {
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+    if (x != lastGlobal_.x || y != lastGlobal_.y) {
+      lastGlobal_ = {x, y};
+      cursor_ = lastGlobal_;
+      input::CursorEvent(cursor_);
+    }
+    const struct {
+      Uint32 mask;
+      int vk;
+    } kButtons[] = {{SDL_BUTTON_LMASK, VK_LBUTTON}, {SDL_BUTTON_RMASK, VK_RBUTTON}, {SDL_BUTTON_MMASK, VK_MBUTTON}};
+    for (const auto& button : kButtons) {
+      const bool down = (buttons & button.mask) != 0;
+      const bool changed = ((buttons ^ lastGlobalButtons_) & button.mask) != 0;
+      if (!changed || down == ButtonDown(button.vk)) continue;
+      SetButton(button.vk, down);
+      input::ButtonEvent(button.vk, down, cursor_);
+    }
+    lastGlobalButtons_ = buttons;
+  }
+
+  bool ButtonDown(int vk) const { return (buttons_ >> vk) & 1; }
+  void SetButton(int vk, bool down) { buttons_ = down ? buttons_ | (1u << vk) : buttons_ & ~(1u << vk); }
+
+  bool video_ = false;
+  Uint32 desktopFormat_ = 0;
+  std::unique_ptr<X11Screen> screen_;
+  std::vector<NativeWindow*> windows_;
+  POINT cursor_{0, 0};      // as last reported to the core
+  POINT lastGlobal_{-1, -1};  // the global state at the last poll
+  Uint32 lastGlobalButtons_ = 0;
+  unsigned buttons_ = 0;  // bit per virtual button code, as last reported
+};
+
+}  // namespace
+
+void Install() { backend::Install(std::make_unique<SdlBackend>()); }
+
+}  // namespace win32::sdl
