@@ -1,6 +1,7 @@
 // ID3DXFont: a face matched through fontconfig, its glyphs cached in one texture at creation, and
 // text drawn as pre-transformed, pixel-aligned quads through the device's public interface, so it
 // lands in every sample of a multisampled target like any other triangle.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -73,7 +74,9 @@ class Font final : public ID3DXFont, private GlyphSink {
 
   INT DrawTextA(LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) override {
     if (!string || !rect) return 0;
-    const int length = count < 0 ? static_cast<int>(std::strlen(string)) : count;
+    // A count never reads past the terminating zero.
+    const size_t limit = count < 0 ? SIZE_MAX : static_cast<size_t>(count);
+    const int length = static_cast<int>(std::min<size_t>(strnlen(string, limit), INT32_MAX));
     if (length == 0) return 0;
 
     if (format & DT_CALCRECT) {

@@ -137,6 +137,30 @@ TEST(FontLayout, MeasuresWithoutASink) {
   EXPECT_EQ(bounds.right, bounds.left);
 }
 
+TEST(FontLayout, ExtremeRectanglesStayInsideTheTarget) {
+  const RECT target = {0, 0, 640, 480};
+  const RECT rects[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+                        {INT32_MAX - 3, 0, INT32_MAX, 100},
+                        {-5, -13, 3, 2}};
+  const DWORD formats[] = {0, DT_CENTER, DT_RIGHT, DT_BOTTOM | DT_SINGLELINE, DT_VCENTER | DT_SINGLELINE, DT_NOCLIP,
+                           DT_NOCLIP | DT_RIGHT | DT_BOTTOM};
+  for (const RECT& rect : rects) {
+    for (DWORD format : formats) {
+      int height = -1;
+      for (const GlyphQuad& q : LayOut("AgA\nA\r\nAA", rect, format, target, &height)) {
+        EXPECT_GE(q.x0, 0);
+        EXPECT_GE(q.y0, 0);
+        EXPECT_LE(q.x1, 640);
+        EXPECT_LE(q.y1, 480);
+        EXPECT_LT(q.x0, q.x1);
+        EXPECT_LT(q.y0, q.y1);
+      }
+      EXPECT_GE(height, 0);
+    }
+  }
+}
+
 // A face of plain boxes: character c is (c % 7 + 1) wide and (c % 5 + 2) tall, coverage c.
 class BoxFace : public text::Face {
  public:

@@ -237,10 +237,13 @@ TEST_F(FontTest, NullOrEmptyTextDrawsNothing) {
   EXPECT_EQ(font->DrawTextA("abc", -1, nullptr, 0, 0xFFFFFFFF), 0);
   EXPECT_EQ(font->DrawTextA("   ", -1, &rect, 0, 0xFFFFFFFF), 20) << "blank text still has its line's height";
   EXPECT_TRUE(device.upDraws.empty());
-  // A count shorter than the string draws only that many characters.
+  // A count shorter than the string draws only that many characters; a longer one stops at the
+  // terminating zero.
   EXPECT_GT(font->DrawTextA("ab", 1, &rect, 0, 0xFFFFFFFF), 0);
-  ASSERT_EQ(device.upDraws.size(), 1u);
+  EXPECT_GT(font->DrawTextA("ab", 1000, &rect, 0, 0xFFFFFFFF), 0);
+  ASSERT_EQ(device.upDraws.size(), 2u);
   EXPECT_EQ(device.upDraws[0].primitiveCount, 2u);
+  EXPECT_EQ(device.upDraws[1].primitiveCount, 4u);
 }
 
 TEST_F(FontTest, TextOutsideTheTargetIsClippedAway) {
