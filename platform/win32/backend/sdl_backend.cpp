@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,7 +89,7 @@ class SdlBackend final : public backend::Backend {
   ~SdlBackend() override {
     for (NativeWindow* window : windows_) Free(window);
     screen_.reset();
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // also closes SDL's D-Bus connection, which quitting the video alone keeps
   }
 
   bool CallFails(const char*) override { return false; }
@@ -327,6 +328,10 @@ class SdlBackend final : public backend::Backend {
   // which on the other hand misses pointer warps that the motion events report. So the global
   // state is taken only where it changed since the last poll.
   void PollGlobalMouse() {
+    // Each poll is a round trip to the display server: once a millisecond is enough.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ < std::chrono::milliseconds(1)) return;
+    lastPoll_ = now;
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
     if (x != lastGlobal_.x || y != lastGlobal_.y) {
@@ -358,6 +363,7 @@ class SdlBackend final : public backend::Backend {
   POINT cursor_{0, 0};      // as last reported to the core
   POINT lastGlobal_{-1, -1};  // the global state at the last poll
   Uint32 lastGlobalButtons_ = 0;
+  std::chrono::steady_clock::time_point lastPoll_{};
   unsigned buttons_ = 0;  // bit per virtual button code, as last reported
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "x_session.h"
 
@@ -15,6 +16,7 @@ class InputE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session.Ready()) << "no X display and no Xvfb";
+    setenv("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS, 0);  // for sanitizer builds
     probe.emplace(std::vector<std::string>{PROBE_PATH});
     const auto ready = probe->WaitFor("READY", 10s);
     ASSERT_TRUE(ready) << "the probe did not open its window";
