@@ -1,0 +1,187 @@
+// CreateDevice: the back buffer's size in both modes, the fullscreen switch, and the parameters
+// it refuses.
+#include <functional>
+#include <string>
+
+#include "tests/platform/d3d8/device_fixture.h"
+
+namespace d3d8_test {
+namespace {
+
+class CreationTest : public HeadlessTest {
+ protected:
+  void TearDown() override {
+    if (device != nullptr) device->Release();
+    device = nullptr;
+    HeadlessTest::TearDown();
+  }
+
+  HRESULT Create(HWND window, D3DPRESENT_PARAMETERS parameters, DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING) {
+    if (direct3d == nullptr) direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    return direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &parameters, &device);
+  }
+
+  D3DSURFACE_DESC BackBufferDesc() {
+    IDirect3DSurface8* surface = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    surface->Release();
+    return desc;
+  }
+
+  IDirect3DDevice8* device = nullptr;
+};
+
+D3DPRESENT_PARAMETERS FullscreenParameters(HWND window, UINT width, UINT height) {
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  parameters.Windowed = FALSE;
+  parameters.BackBufferWidth = width;
+  parameters.BackBufferHeight = height;
+  return parameters;
+}
+
+TEST_F(CreationTest, WindowedZeroSizeTakesTheClientArea) {
+  HWND window = MakeWindow(640, 480, WS_OVERLAPPED | WS_SYSMENU);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  ASSERT_LT(client.right, 640);  // the frame takes some of the outer size
+  ASSERT_EQ(Create(window, WindowedParameters(window)), D3D_OK);
+  D3DSURFACE_DESC desc = BackBufferDesc();
+  EXPECT_EQ(desc.Width, static_cast<UINT>(client.right - client.left));
+  EXPECT_EQ(desc.Height, static_cast<UINT>(client.bottom - client.top));
+  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  D3DVIEWPORT8 viewport{};
+  ASSERT_EQ(device->GetViewport(&viewport), D3D_OK);
+  EXPECT_EQ(viewport.Width, desc.Width);
+  EXPECT_EQ(viewport.Height, desc.Height);
+  IDirect3DSurface8* depth = nullptr;
+  ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+  D3DSURFACE_DESC depthDesc{};
+  depth->GetDesc(&depthDesc);
+  EXPECT_EQ(depthDesc.Format, D3DFMT_D24S8);
+  EXPECT_EQ(depthDesc.Width, desc.Width);
+  depth->Release();
+}
+
+TEST_F(CreationTest, WindowedExplicitSizeIsKept) {
+  HWND window = MakeWindow(320, 240);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  parameters.BackBufferWidth = 100;
+  parameters.BackBufferHeight = 50;
+  ASSERT_EQ(Create(window, parameters), D3D_OK);
+  EXPECT_EQ(BackBufferDesc().Width, 100u);
+  EXPECT_EQ(BackBufferDesc().Height, 50u);
+}
+
+TEST_F(CreationTest, FullscreenSwitchesToAnOfferedMode) {
+  win32::headless::ScreenConfig config;
+  config.extraModes = {{1024, 768, 32, 0}};
+  win32::headless::Install(config);
+  HWND window = MakeWindow(1024, 768);
+  ASSERT_EQ(Create(window, FullscreenParameters(window, 1024, 768)), D3D_OK);
+  EXPECT_EQ(BackBufferDesc().Width, 1024u);
+  EXPECT_EQ(BackBufferDesc().Height, 768u);
+  win32::DisplayMode current = win32::headless::CurrentMode();
+  EXPECT_EQ(current.width, 1024);
+  EXPECT_EQ(current.height, 768);
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 1024u);
+  EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+  device->Release();
+  device = nullptr;
+  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);  // the desktop comes back with the device
+}
+
+TEST_F(CreationTest, FullscreenModeNotOfferedIsNotAvailable) {
+  HWND window = MakeWindow(1024, 768);  // the screen offers only 1280 x 1024
+  EXPECT_EQ(Create(window, FullscreenParameters(window, 1024, 768)), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(device, nullptr);
+  // A mode the adapter lists that the window system then refuses is not available either.
+  d3d8::AdapterProfile profile;
+  profile.modes = std::vector<D3DDISPLAYMODE>{{800, 600, 0, D3DFMT_X8R8G8B8}};
+  d3d8::SetAdapterProfile(&profile);
+  EXPECT_EQ(Create(window, FullscreenParameters(window, 800, 600)), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);
+}
+
+TEST_F(CreationTest, InvalidParametersAreRefused) {
+  HWND window = MakeWindow(64, 48);
+  struct Case {
+    std::string name;
+    std::function<void(D3DPRESENT_PARAMETERS*, DWORD*)> change;
+  };
+  const Case cases[] = {
+      {"hardware vertex processing", [](auto*, DWORD* f) { *f = D3DCREATE_HARDWARE_VERTEXPROCESSING; }},
+      {"no vertex processing flag", [](auto*, DWORD* f) { *f = 0; }},
+      {"two vertex processing flags",
+       [](auto*, DWORD* f) { *f = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }},
+      {"pure device", [](auto*, DWORD* f) { *f |= D3DCREATE_PUREDEVICE; }},
+      {"back buffer not the desktop depth", [](auto* p, DWORD*) { p->BackBufferFormat = D3DFMT_R5G6B5; }},
+      {"unknown back buffer format", [](auto* p, DWORD*) { p->BackBufferFormat = D3DFMT_UNKNOWN; }},
+      {"depth format not a depth format", [](auto* p, DWORD*) { p->AutoDepthStencilFormat = D3DFMT_A8R8G8B8; }},
+      {"three back buffers", [](auto* p, DWORD*) { p->BackBufferCount = 3; }},
+      {"swap effect 0", [](auto* p, DWORD*) { p->SwapEffect = static_cast<D3DSWAPEFFECT>(0); }},
+      {"multisample with flip", [](auto* p, DWORD*) {
+         p->MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+         p->SwapEffect = D3DSWAPEFFECT_FLIP;
+       }},
+      {"multisample level 1", [](auto* p, DWORD*) { p->MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(1); }},
+      {"multisample level 17", [](auto* p, DWORD*) { p->MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(17); }},
+      {"windowed refresh rate", [](auto* p, DWORD*) { p->FullScreen_RefreshRateInHz = 60; }},
+      {"windowed interval", [](auto* p, DWORD*) { p->FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE; }},
+      {"unknown flags", [](auto* p, DWORD*) { p->Flags = 0x80; }},
+      {"huge back buffer", [](auto* p, DWORD*) { p->BackBufferWidth = p->BackBufferHeight = 100000; }},
+      {"no window", [](auto* p, DWORD*) { p->hDeviceWindow = reinterpret_cast<HWND>(0x1234); }},
+      {"fullscreen without a size", [](auto* p, DWORD*) { p->Windowed = FALSE; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+    DWORD flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    c.change(&parameters, &flags);
+    EXPECT_EQ(Create(window, parameters, flags), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device, nullptr);
+  }
+  if (direct3d == nullptr) direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  EXPECT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, nullptr, &device),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                   nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(direct3d->CreateDevice(1, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                   &device),
+            D3DERR_INVALIDCALL);
+}
+
+TEST_F(CreationTest, ProfileCanFailCreationAndLogsIt) {
+  HWND window = MakeWindow(64, 48);
+  std::vector<std::string> log;
+  d3d8::AdapterProfile profile;
+  profile.failingCalls = {"CreateDevice"};
+  profile.callLog = &log;
+  d3d8::SetAdapterProfile(&profile);
+  EXPECT_TRUE(FAILED(Create(window, WindowedParameters(window))));
+  EXPECT_EQ(device, nullptr);
+  ASSERT_EQ(log.size(), 2u);
+  std::string hwnd = std::to_string(reinterpret_cast<uintptr_t>(window));
+  EXPECT_EQ(log[1], "CreateDevice(0,1," + hwnd + ",32,0,0,21,1,0,1," + hwnd + ",1,1,75,0,0,0)");
+}
+
+TEST_F(CreationTest, MultisampledDeviceHasAnUnlockableBackBuffer) {
+  HWND window = MakeWindow(32, 32);
+  ASSERT_EQ(Create(window, WindowedParameters(window, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES)), D3D_OK);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  EXPECT_EQ(desc.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+  D3DLOCKED_RECT locked{};
+  EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL);
+  surface->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test
