@@ -1,6 +1,8 @@
 // A Face over one FreeType face: sized once at opening, glyphs rendered on first use and kept.
 #include <ft2build.h>
+#include FT_DRIVER_H
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 
 #include <array>
 #include <cmath>
@@ -163,6 +165,10 @@ std::unique_ptr<Face> OpenFace(const FaceRequest& request) {
   for (const FontFile& file : MatchFontFiles(request)) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return nullptr;
+    // The classic TrueType interpreter snaps stems in both directions, as the platform's own
+    // rasteriser does; the newer default hints vertically only, which blurs small dialog text.
+    FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(library, "truetype", "interpreter-version", &interpreter);
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.path.c_str(), file.index, &face) == 0) {
       if (SetSize(face, request)) {

@@ -1,0 +1,79 @@
+// Shows the program's "Select Screen Mode" dialog (resource 101 with its own procedure) in a real
+// window and prints what happens to it, one line per event, for the end-to-end test:
+//   DIALOG <outer left top right bottom> CLIENT <left top width height>
+//   CONTROL <id> <left top right bottom>        (screen pixels, once at start)
+//   FOCUS <id>                                  (whenever the focused control changes)
+//   PAINT                                       (the dialog is about to draw itself)
+//   COMMAND <id> <code> / STATE fullscreen=<0|1> multisample=<n>
+//   RESULT <result> <width> <height> fullscreen=<0|1> multisample=<n>
+#include <cstdarg>
+#include <cstdio>
+
+#include "framework/framework.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+constexpr int kControlIds[] = {1, 1000, 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1020};
+
+void Line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void ReportLayout(HWND dialog) {
+  RECT outer{};
+  GetWindowRect(dialog, &outer);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  POINT origin{0, 0};
+  ClientToScreen(dialog, &origin);
+  Line("DIALOG %ld %ld %ld %ld CLIENT %ld %ld %ld %ld", static_cast<long>(outer.left), static_cast<long>(outer.top),
+       static_cast<long>(outer.right), static_cast<long>(outer.bottom), static_cast<long>(origin.x),
+       static_cast<long>(origin.y), static_cast<long>(client.right), static_cast<long>(client.bottom));
+  for (int id : kControlIds) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    Line("CONTROL %d %ld %ld %ld %ld", id, static_cast<long>(rect.left), static_cast<long>(rect.top),
+         static_cast<long>(rect.right), static_cast<long>(rect.bottom));
+  }
+}
+
+INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  static HWND reportedFocus = nullptr;
+  if (message == WM_PAINT) Line("PAINT");
+  const INT_PTR result = ScreenModeDialogProc(dialog, message, wParam, lParam);
+  const Framework& framework = Framework::Instance();
+  if (message == WM_INITDIALOG) ReportLayout(dialog);
+  if (message == WM_COMMAND) {
+    Line("COMMAND %d %d", LOWORD(wParam), HIWORD(wParam));
+    Line("STATE fullscreen=%d multisample=%d", framework.fullscreen ? 1 : 0, static_cast<int>(framework.multisampleType));
+  }
+  HWND focus = GetFocus();
+  if (focus != reportedFocus && IsWindow(dialog)) {
+    reportedFocus = focus;
+    Line("FOCUS %d", focus ? GetDlgCtrlID(focus) : 0);
+  }
+  return result;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  Framework& framework = Framework::Instance();
+  framework.hInstance = instance;
+  framework.width = 640;
+  framework.height = 480;
+  // 2 and 4 samples work windowed, only 2 fullscreen.
+  framework.windowedMultisample[2] = true;
+  framework.windowedMultisample[4] = true;
+  framework.fullscreenMultisample[2] = true;
+  const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(101), nullptr, ProbeProc, 0);
+  Line("RESULT %ld %d %d fullscreen=%d multisample=%d", static_cast<long>(result), framework.width, framework.height,
+       framework.fullscreen ? 1 : 0, static_cast<int>(framework.multisampleType));
+  return result == -1 ? 1 : 0;
+}
