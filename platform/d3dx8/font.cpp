@@ -17,8 +17,10 @@
 namespace d3dx {
 namespace {
 
-// Requests beyond this many pixels could not fit their glyphs in any texture.
+// Beyond this many pixels the 224 glyphs could not share one texture of kMaxAtlasSize: such
+// requests are refused before anything is rasterised.
 constexpr int kMaxFontHeight = 512;
+constexpr DWORD kMaxAtlasSize = 4096;
 // Quads per DrawPrimitiveUP; longer texts go in several batches from the same fixed array.
 constexpr int kBatchQuads = 256;
 
@@ -214,15 +216,14 @@ HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONTA* logFont
   std::unique_ptr<text::Face> face = text::OpenFace(request);
   if (!face) return E_FAIL;
 
-  int maxSize = 2048;
+  // The atlas may be as large as the device's textures, up to a size no sensible font needs.
+  DWORD maxSize = d3dx::kMaxAtlasSize;
   D3DCAPS8 caps;
-  if (SUCCEEDED(device->GetDeviceCaps(&caps)) && caps.MaxTextureWidth > 0 && caps.MaxTextureHeight > 0) {
-    maxSize = static_cast<int>(caps.MaxTextureWidth < caps.MaxTextureHeight ? caps.MaxTextureWidth
-                                                                            : caps.MaxTextureHeight);
+  if (SUCCEEDED(device->GetDeviceCaps(&caps))) {
+    maxSize = std::min({maxSize, caps.MaxTextureWidth, caps.MaxTextureHeight});
   }
   auto atlas = std::make_unique<d3dx::GlyphAtlas>();
-  if (!d3dx::BuildGlyphAtlas(*face, maxSize, atlas.get())) return D3DERR_INVALIDCALL;
-  atlas->texels.shrink_to_fit();
+  if (!d3dx::BuildGlyphAtlas(*face, static_cast<int>(maxSize), atlas.get())) return D3DERR_INVALIDCALL;
 
   IDirect3DTexture8* texture = nullptr;
   const HRESULT hr = d3dx::CreateAtlasTexture(device, *atlas, &texture);

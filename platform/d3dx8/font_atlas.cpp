@@ -60,7 +60,7 @@ bool BuildGlyphAtlas(text::Face& face, int maxSize, GlyphAtlas* atlas) {
     if (used < 0) continue;
     const int height = NextPowerOfTwo(used);
     // Prefer a wider atlas over a tall one, up to the limit.
-    if (height > maxSize || (height > width && width < maxSize)) continue;
+    if (height > maxSize || (height > width && width * 2 <= maxSize)) continue;
     atlas->width = width;
     atlas->height = height;
     atlas->texels.assign(static_cast<size_t>(width) * height, 0x00FFFFFFu);

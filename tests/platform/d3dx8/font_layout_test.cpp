@@ -245,7 +245,13 @@ TEST(FontAtlas, RefusesGlyphsThatCannotFit) {
   BoxFace face(40);  // glyphs up to 280 x 240
   GlyphAtlas atlas;
   EXPECT_FALSE(d3dx::BuildGlyphAtlas(face, 256, &atlas));
+  EXPECT_FALSE(d3dx::BuildGlyphAtlas(face, 0, &atlas));
   EXPECT_TRUE(d3dx::BuildGlyphAtlas(face, 8192, &atlas));
+  // A limit that is no power of two allows the powers of two below it.
+  BoxFace small(1);
+  ASSERT_TRUE(d3dx::BuildGlyphAtlas(small, 200, &atlas));
+  EXPECT_EQ(atlas.width, 128);
+  EXPECT_LE(atlas.height, 128);
 }
 
 }  // namespace
