@@ -7,13 +7,21 @@ namespace d3d8::pipeline {
 
 namespace {
 
+// The texel to the left of f and the weight of the one after it, in 1/256; coordinates too far
+// out (or NaN) have no fraction worth keeping.
+int Fraction256(float f, int whole) {
+  const float frac = f - static_cast<float>(whole);
+  if (!(frac > 0.0f)) return 0;
+  if (frac >= 1.0f) return 256;
+  return static_cast<int>(frac * 256.0f);
+}
+
 // Bilinear sample: weights in 1/256, texel centres at (i + 0.5) / size.
 uint32_t SampleLinear(const StageState& s, const TextureLevel& level, float u, float v) {
   const float fu = u * static_cast<float>(level.width) - 0.5f;
   const float fv = v * static_cast<float>(level.height) - 0.5f;
   const int iu = FloorToInt(fu), iv = FloorToInt(fv);
-  const int wu = std::clamp(static_cast<int>((fu - static_cast<float>(iu)) * 256.0f), 0, 256);
-  const int wv = std::clamp(static_cast<int>((fv - static_cast<float>(iv)) * 256.0f), 0, 256);
+  const int wu = Fraction256(fu, iu), wv = Fraction256(fv, iv);
   uint32_t texel[4];
   for (int k = 0; k < 4; ++k) {
     const int x = AddressTexel(iu + (k & 1), level.width, s.addressU);
