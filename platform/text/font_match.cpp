@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace text {
@@ -78,9 +79,17 @@ void AddUnique(std::vector<FontFile>* files, const FontFile& file) {
   files->push_back(file);
 }
 
+// fontconfig loads its configuration on first use and keeps it for the process; handing it back
+// at exit keeps leak checkers quiet. Nothing here holds fontconfig objects beyond a call.
+void ReleaseFontconfigAtExit() {
+  static const bool registered = std::atexit([] { FcFini(); }) == 0;
+  (void)registered;
+}
+
 }  // namespace
 
 std::vector<FontFile> MatchFontFiles(const FaceRequest& request) {
+  ReleaseFontconfigAtExit();
   std::vector<FontFile> files;
   PatternPtr pattern = BuildPattern(request);
   if (!pattern) return files;

@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Select Screen Mode";
-constexpr int kScreenWidth = 1280;   // the session's Xvfb screen
+constexpr int kScreenWidth = 1280;  // the session's own Xvfb screen
 constexpr int kScreenHeight = 1024;
 
 struct Rect {
@@ -115,9 +115,17 @@ class DialogE2eTest : public ::testing::Test {
   Rect client{};
   std::map<int, Rect> controls;
 
+  // Always a server of our own: other end-to-end tests running at the same time must not put
+  // their windows over the screenshot or take the keys.
+  struct WithoutDisplay {
+    WithoutDisplay() { unsetenv("DISPLAY"); }
+  };
+  struct PrivateSession : WithoutDisplay {
+    e2e::XSession session;  // built after the base has cleared DISPLAY
+  };
   static e2e::XSession& Session() {
-    static e2e::XSession shared;
-    return shared;
+    static PrivateSession shared;
+    return shared.session;
   }
 };
 
