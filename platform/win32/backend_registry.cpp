@@ -25,6 +25,16 @@ Backend& Active() {
   return *Slot();
 }
 
-bool CallFails(const char* function) { return Active().CallFails(function); }
+namespace {
+int& SystemCallDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
+}  // namespace
+
+SystemCallScope::SystemCallScope() { ++SystemCallDepth(); }
+SystemCallScope::~SystemCallScope() { --SystemCallDepth(); }
+
+bool CallFails(const char* function) { return SystemCallDepth() == 0 && Active().CallFails(function); }
 
 }  // namespace win32::backend

@@ -57,7 +57,19 @@ void Install(std::unique_ptr<Backend> backend);
 // The active backend; the headless one when none was installed.
 Backend& Active();
 // Shorthand for Active().CallFails(function), for the Win32 calls that can be made to fail.
+// Always false inside a SystemCallScope.
 bool CallFails(const char* function);
+
+// While one exists, Win32 calls are the system's own (the dialog manager registering its classes
+// and creating its windows), which a test's failure injection aimed at the program must not hit.
+// Keep it tight around those calls: window procedures run inside it too.
+class SystemCallScope {
+ public:
+  SystemCallScope();
+  ~SystemCallScope();
+  SystemCallScope(const SystemCallScope&) = delete;
+  SystemCallScope& operator=(const SystemCallScope&) = delete;
+};
 
 // The boot clock in milliseconds (CLOCK_BOOTTIME: counts suspended time), wrapping at 2^32.
 DWORD BootClockMilliseconds();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "message_log.h"
+#include "platform/win32/backend/backend.h"
 
 using namespace win32_test;
 namespace headless = win32::headless;
@@ -406,6 +407,24 @@ TEST_F(WindowTest, NamedCallsCanBeMadeToFail) {
   headless::FailCall("RegisterClassA");
   Reset();
   EXPECT_NE(RegisterClassA(&(cls = ClassNamed("Fresh"))), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, SystemCallsAreNotHitByInjectedFailures) {
+  headless::FailCall("RegisterClassA");
+  headless::FailCall("CreateWindowExA");
+  WNDCLASSA program = ClassNamed("Program");
+  WNDCLASSA system = ClassNamed("System");
+  EXPECT_EQ(RegisterClassA(&program), 0);
+  {
+    win32::backend::SystemCallScope scope;
+    EXPECT_NE(RegisterClassA(&system), 0);
+    EXPECT_NE(CreateWindowExA(0, "System", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  }
+  EXPECT_EQ(CreateWindowExA(0, "System", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
 }  // namespace
