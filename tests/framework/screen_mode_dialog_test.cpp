@@ -69,9 +69,16 @@ TEST_F(ScreenModeDialogTest, ResolutionIsSelectedByWidthAlone) {
     int width;
     int height;
     int selected;  // 0: none
+    int widthAfterOk;
+    int heightAfterOk;
   };
-  const Case cases[] = {{640, 1, kIdResolution640}, {800, 480, kIdResolution800}, {1024, 5, kIdResolution1024},
-                        {1280, 1024, 0}, {0, 0, 0}};
+  // OK takes the selected resolution whole; with none selected, whatever the request said stays,
+  // also a size the dialog does not offer.
+  const Case cases[] = {{640, 1, kIdResolution640, 640, 480},
+                        {800, 480, kIdResolution800, 800, 600},
+                        {1024, 5, kIdResolution1024, 1024, 768},
+                        {1280, 1024, 0, 1280, 1024},
+                        {0, 0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     framework.width = c.width;
@@ -82,9 +89,8 @@ TEST_F(ScreenModeDialogTest, ResolutionIsSelectedByWidthAlone) {
       }
       ClickControl(dialog, IDOK);
     }});
-    // OK without choosing keeps whatever the request said, also sizes the dialog does not offer.
-    EXPECT_EQ(framework.width, c.width);
-    EXPECT_EQ(framework.height, c.height);
+    EXPECT_EQ(framework.width, c.widthAfterOk);
+    EXPECT_EQ(framework.height, c.heightAfterOk);
   }
 }
 

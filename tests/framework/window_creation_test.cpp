@@ -285,10 +285,12 @@ TEST_F(WindowCreationTest, FailedNegotiationShowsNoDialogAndProbesNothing) {
 }
 
 TEST_F(WindowCreationTest, FailedClassRegistrationKeepsTheDialogChoices) {
-  win32::headless::FailCall("RegisterClassA");
   EXPECT_FALSE(Create({
       [](HWND dialog) { ClickControl(dialog, kIdResolution800); },
-      [](HWND dialog) { ClickControl(dialog, IDOK); },
+      [](HWND dialog) {
+        ClickControl(dialog, IDOK);
+        win32::headless::FailCall("RegisterClassA");  // once the dialog's own classes exist
+      },
   }));
   win32::headless::ClearFailures();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + "<!> Unable to register class\r\n");
