@@ -17,6 +17,10 @@ struct MessageQueue {
   std::deque<MSG> posted;
   bool quitPending = false;
   int quitCode = 0;
+  // WaitMessage returns at once only for what arrived after the last look at the queue, as on the
+  // platform: a message a filter keeps skipping must not turn a wait into a spin.
+  uint64_t changes = 0;
+  uint64_t changesSeen = 0;
 };
 
 MessageQueue& Queue() {
@@ -52,6 +56,7 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Retrieve(LPMSG out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
   MessageQueue& queue = Queue();
+  queue.changesSeen = queue.changes;
   for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
     if (!Matches(*it, filter, filterMin, filterMax)) continue;
     *out = *it;
@@ -89,12 +94,19 @@ void PurgeMessagesFor(HWND hwnd) {
 
 void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  ++Queue().changes;
 }
+
+void NoteQueueChange() { ++Queue().changes; }
 
 namespace input {
 bool MessagesPending() {
+  MessageQueue& queue = Queue();
+  const uint64_t seen = queue.changesSeen;
   MSG msg;
-  return Retrieve(&msg, nullptr, 0, 0, false);
+  const bool pending = Retrieve(&msg, nullptr, 0, 0, false);
+  queue.changesSeen = seen;  // a look from the window system is not the program's
+  return pending;
 }
 }  // namespace input
 
@@ -121,7 +133,7 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 BOOL WaitMessage() {
   backend::Backend& system = backend::Active();
   system.PumpEvents();
-  if (input::MessagesPending()) return TRUE;
+  if (Queue().changes != Queue().changesSeen) return TRUE;
   if (!system.WaitEvents()) return FALSE;
   system.PumpEvents();
   return TRUE;
@@ -130,6 +142,7 @@ BOOL WaitMessage() {
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd != nullptr && !FindWindow(hwnd)) return FALSE;
   Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  ++Queue().changes;
   return TRUE;
 }
 
@@ -142,6 +155,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exitCode) {
   Queue().quitPending = true;
   Queue().quitCode = exitCode;
+  ++Queue().changes;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
@@ -159,5 +173,6 @@ BOOL TranslateMessage(const MSG* msg) {
   charMsg.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   charMsg.wParam = static_cast<unsigned char>(character);
   Queue().posted.push_front(charMsg);
+  ++Queue().changes;
   return TRUE;
 }

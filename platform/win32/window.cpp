@@ -57,6 +57,7 @@ void Remove(HWND hwnd) {
 
 void InvalidateTree(Window& window) {
   window.invalid = true;
+  NoteQueueChange();
   for (HWND child : window.children) {
     if (Window* c = FindWindow(child)) InvalidateTree(*c);
   }
@@ -171,7 +172,10 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
     if (window->native) backend::Active().Show(window->native, show);
     // A hidden child leaves a hole its parent must repaint.
     if (!show && window->parent) {
-      if (Window* parent = FindWindow(window->parent)) parent->invalid = true;
+      if (Window* parent = FindWindow(window->parent)) {
+        parent->invalid = true;
+        NoteQueueChange();
+      }
     }
     SendMessageA(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     window = FindWindow(hwnd);
@@ -198,10 +202,12 @@ BOOL UpdateWindow(HWND hwnd) {
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
   if (!hwnd) {
     for (auto& [key, window] : Table().windows) window->invalid = true;
+    NoteQueueChange();
     return TRUE;
   }
   Window* window = FindWindow(hwnd);
   if (!window) return FALSE;
   window->invalid = true;
+  NoteQueueChange();
   return TRUE;
 }

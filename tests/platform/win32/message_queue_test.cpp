@@ -233,6 +233,20 @@ TEST_F(MessageQueueTest, WaitRunsTheIdleHandlerAndGetMessageFailsWhenNothingCanA
   EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
 }
 
+TEST_F(MessageQueueTest, AFilteredWaitSkipsWhatWasAlreadySeen) {
+  PostMessageA(nullptr, WM_USER, 1, 0);  // a thread message the window filter never takes
+  int calls = 0;
+  headless::SetIdleHandler([&] {
+    if (++calls == 2) PostMessageA(window, WM_USER, 2, 0);
+  });
+  MSG msg;
+  ASSERT_EQ(GetMessageA(&msg, window, 0, 0), TRUE);
+  EXPECT_EQ(msg.wParam, 2u);
+  EXPECT_EQ(calls, 2);  // it waited instead of spinning on the thread message
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(MessageQueueTest, MessagesCarryTheTickCountAndCursor) {
   headless::SetTickCount(123456);
   headless::MoveCursor(40, 50);
