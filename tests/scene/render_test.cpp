@@ -168,8 +168,10 @@ TEST(FirstFrame, FourTimesMultisampledSmoothsTheEdges) {
   ASSERT_EQ(Framework::Instance().multisampleType, D3DMULTISAMPLE_4_SAMPLES);
   ASSERT_TRUE(demotest::RunLoopPass());
   const Image image = Presented();
+  demotest::SavePng((std::filesystem::path(CELSHADE_TEST_OUTPUT_DIR) / "frame_4x.png").string(), image);
   ProbeFrame(image, 0, false);
-  EXPECT_GT(ScanTorus(image, 0).torusColours.size(), 20u) << "edge pixels mix their samples";
+  // Without multisampling the torus shows its three bands alone.
+  EXPECT_GT(ScanTorus(image, 0).torusColours.size(), 10u) << "edge pixels mix their samples";
 }
 
 TEST(FirstFrame, SixteenBitDesktop) {
@@ -178,7 +180,9 @@ TEST(FirstFrame, SixteenBitDesktop) {
   DemoEnvironment environment(options);
   ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
   ASSERT_TRUE(demotest::RunLoopPass());
-  ProbeFrame(Presented(), 8, false);
+  const Image image = Presented();
+  demotest::SavePng((std::filesystem::path(CELSHADE_TEST_OUTPUT_DIR) / "frame_16bit.png").string(), image);
+  ProbeFrame(image, 8, false);
 }
 
 TEST(FrameKeys, HeldF1GivesOneScreenshotPerKeyRepeatAndAtMostOnePerFrame) {

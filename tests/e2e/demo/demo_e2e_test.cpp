@@ -100,7 +100,7 @@ class Process {
 };
 
 // Runs a shell command bounded by `timeout`; its standard output, or nullopt when it failed.
-std::optional<std::string> Run(const std::string& display, const std::string& command, int seconds = 10) {
+std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10) {
   const std::string line = "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return std::nullopt;
@@ -128,7 +128,7 @@ class VirtualScreen {
         return false;
       const auto deadline = Clock::now() + std::chrono::seconds(10);
       while (server_.Alive() && Clock::now() < deadline) {
-        if (Run(display_, "xdpyinfo", 5)) return true;
+        if (RunCommand(display_, "xdpyinfo", 5)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       server_.Kill();  // taken meanwhile, or too slow: try the next number
@@ -185,7 +185,7 @@ class Demo {
     std::optional<unsigned long> found;
     WaitFor(
         [&] {
-          const auto ids = Run(display_, "xdotool search --name '^" + title + "$'", 5);
+          const auto ids = RunCommand(display_, "xdotool search --name '^" + title + "$'", 5);
           if (!ids || ids->empty()) return false;
           found = std::stoul(*ids);
           return true;
@@ -196,7 +196,7 @@ class Demo {
 
   Geometry WindowGeometry(unsigned long window) {
     Geometry g;
-    const auto shell = Run(display_, "xdotool getwindowgeometry --shell " + std::to_string(window));
+    const auto shell = RunCommand(display_, "xdotool getwindowgeometry --shell " + std::to_string(window));
     if (!shell) return g;
     std::istringstream in(*shell);
     for (std::string line; std::getline(in, line);) {
@@ -212,11 +212,11 @@ class Demo {
     return g;
   }
 
-  bool Xdotool(const std::string& arguments) { return Run(display_, "xdotool " + arguments).has_value(); }
+  bool Xdotool(const std::string& arguments) { return RunCommand(display_, "xdotool " + arguments).has_value(); }
 
   Image Capture() {
     const fs::path file = root_ / "capture.png";
-    if (!Run(display_, "import -window root png:" + file.string(), 20)) return Image{};
+    if (!RunCommand(display_, "import -window root png:" + file.string(), 20)) return Image{};
     return demotest::LoadImage(file.string());
   }
 
@@ -342,7 +342,7 @@ class DemoOnDesktop : public testing::Test {
   }
   void SetUp() override {
     ASSERT_FALSE(displayName_.empty()) << "no X server";
-    const auto size = Run(displayName_, "xdpyinfo");
+    const auto size = RunCommand(displayName_, "xdpyinfo");
     ASSERT_TRUE(size && size->find("dimensions:    1280x1024 pixels") != std::string::npos)
         << "these tests expect a 1280 x 1024 screen";
   }
@@ -440,7 +440,7 @@ TEST_F(DemoOnDesktop, TheCloseBoxEndsTheRunLikeEscape) {
   ASSERT_TRUE(window);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(demo.process().Alive());
-  ASSERT_TRUE(Run(displayName_, std::string(CLOSE_WINDOW_BINARY) + " " + std::to_string(*window)));
+  ASSERT_TRUE(RunCommand(displayName_, std::string(CLOSE_WINDOW_BINARY) + " " + std::to_string(*window)));
   int status = -1;
   ASSERT_TRUE(demo.process().WaitExit(10, &status)) << "the close request did not end the run";
   EXPECT_EQ(status, 0);
