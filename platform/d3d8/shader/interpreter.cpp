@@ -35,67 +35,72 @@ struct Context {
   const float (*constants)[4];
 };
 
+// Kernels compute into a local row, which no register-file pointer can alias, so that the loops
+// vectorise; the row is then stored into each enabled destination component.
+using Row = float[kBatch];
+
+void Store(const Op& op, float* r, int c, const Row& value) {
+  std::memcpy(r + op.dst[c], value, sizeof(Row));
+}
+
+void StoreEnabled(const Op& op, float* r, const Row& value) {
+  for (int c = 0; c < 4; ++c) {
+    if ((op.mask >> c) & 1) Store(op, r, c, value);
+  }
+}
+
 template <typename F>
 void PerComponent(const Op& op, float* r, F f) {
   for (int c = 0; c < 4; ++c) {
     if (((op.mask >> c) & 1) == 0) continue;
-    float* d = r + op.dst[c];
     const float* a = r + op.src[0].offset[c];
     const float* b = r + op.src[1].offset[c];
     const float* e = r + op.src[2].offset[c];
     const float sa = op.src[0].sign, sb = op.src[1].sign, se = op.src[2].sign;
-    for (int i = 0; i < kBatch; ++i) d[i] = f(a[i] * sa, b[i] * sb, e[i] * se);
+    alignas(32) Row t;
+    for (int i = 0; i < kBatch; ++i) t[i] = f(a[i] * sa, b[i] * sb, e[i] * se);
+    Store(op, r, c, t);
   }
 }
-
-// Writes the value row computed for the first enabled component into the other enabled ones.
-void Replicate(const Op& op, float* r, int first) {
-  for (int c = first + 1; c < 4; ++c) {
-    if ((op.mask >> c) & 1) std::memcpy(r + op.dst[c], r + op.dst[first], sizeof(float) * kBatch);
-  }
-}
-
-int FirstComponent(uint8_t mask) { return std::countr_zero(static_cast<unsigned>(mask)); }
 
 template <typename F>
 void Scalar(const Op& op, float* r, F f) {
-  const int first = FirstComponent(op.mask);
-  float* d = r + op.dst[first];
   const float* a = r + op.src[0].offset[3];
   const float sa = op.src[0].sign;
-  for (int i = 0; i < kBatch; ++i) d[i] = f(a[i] * sa);
-  Replicate(op, r, first);
+  alignas(32) Row t;
+  for (int i = 0; i < kBatch; ++i) t[i] = f(a[i] * sa);
+  StoreEnabled(op, r, t);
 }
 
 void Dot(const Op& op, float* r, int length) {
-  const int first = FirstComponent(op.mask);
-  float* d = r + op.dst[first];
   const Operand& x = op.src[0];
   const Operand& y = op.src[1];
   const float s = x.sign * y.sign;  // (-a)·b = -(a·b) exactly, so the signs factor out
   const float *a0 = r + x.offset[0], *a1 = r + x.offset[1], *a2 = r + x.offset[2], *a3 = r + x.offset[3];
   const float *b0 = r + y.offset[0], *b1 = r + y.offset[1], *b2 = r + y.offset[2], *b3 = r + y.offset[3];
+  alignas(32) Row t;
   if (length == 4) {
-    for (int i = 0; i < kBatch; ++i) d[i] = s * (a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i] + a3[i] * b3[i]);
+    for (int i = 0; i < kBatch; ++i) t[i] = s * (a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i] + a3[i] * b3[i]);
   } else {
-    for (int i = 0; i < kBatch; ++i) d[i] = s * (a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i]);
+    for (int i = 0; i < kBatch; ++i) t[i] = s * (a0[i] * b0[i] + a1[i] * b1[i] + a2[i] * b2[i]);
   }
-  Replicate(op, r, first);
+  StoreEnabled(op, r, t);
 }
 
+// Four results per vertex from all sources; rows are stored only after every vertex is done.
 template <typename F>
 void Quad(const Op& op, float* r, F f) {
-  float* d0 = r + op.dst[0];
-  float* d1 = r + op.dst[1];
-  float* d2 = r + op.dst[2];
-  float* d3 = r + op.dst[3];
+  alignas(32) Row t[4];
   for (int i = 0; i < kBatch; ++i) {
     float out[4];
     f(i, out);
-    d0[i] = out[0];
-    d1[i] = out[1];
-    d2[i] = out[2];
-    d3[i] = out[3];
+    t[0][i] = out[0];
+    t[1][i] = out[1];
+    t[2][i] = out[2];
+    t[3][i] = out[3];
+  }
+  for (int c = 0; c < 4; ++c) {
+    if ((op.mask >> c) & 1) Store(op, r, c, t[c]);
   }
 }
 
@@ -197,21 +202,33 @@ void Execute(const Op& op, const Context& context) {
   }
 }
 
-void WriteOutput(const float* r, const OutputBinding& binding, int i, const float defaults[4], bool clamp,
-                 float out[4]) {
-  for (int c = 0; c < 4; ++c) {
-    if (binding.slot >= 0 && ((binding.mask >> c) & 1)) {
-      const float value = r[RowOffset(static_cast<uint32_t>(binding.slot), c) + i];
-      out[c] = clamp ? Clamp01(value) : value;
-    } else {
-      out[c] = defaults[c];
+// Copies the written output rows into the batch's vertices, which start as the defaults.
+void WriteOutputs(const Program& program, const float* r, pipeline::ShadedVertex* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = program.defaults;
+  for (const OutputCopy& copy : program.outputCopies) {
+    const float* row = r + copy.row;
+    const int c = copy.component;
+    switch (copy.target) {
+      case OutputCopy::kPosition:
+        for (int i = 0; i < n; ++i) out[i].position[c] = row[i];
+        break;
+      case OutputCopy::kDiffuse:
+        for (int i = 0; i < n; ++i) out[i].diffuse[c] = Clamp01(row[i]);
+        break;
+      case OutputCopy::kSpecular:
+        for (int i = 0; i < n; ++i) out[i].specular[c] = Clamp01(row[i]);
+        break;
+      case OutputCopy::kTexCoord:
+        for (int i = 0; i < n; ++i) out[i].texcoord[copy.set][c] = row[i];
+        break;
+      case OutputCopy::kFog:
+        for (int i = 0; i < n; ++i) out[i].fog = row[i];
+        break;
+      case OutputCopy::kPointSize:
+        for (int i = 0; i < n; ++i) out[i].pointSize = row[i];
+        break;
     }
   }
-}
-
-float ScalarOutput(const float* r, const OutputBinding& binding, int i, float fallback) {
-  if (binding.slot < 0 || (binding.mask & 1) == 0) return fallback;
-  return r[RowOffset(static_cast<uint32_t>(binding.slot), 0) + i];
 }
 
 // Per-thread scratch, grown to the largest program seen: no allocation per call after that.
@@ -233,10 +250,15 @@ void RunProgram(const Program& program, const float (*constants)[4], const float
   for (const RegisterBinding& binding : program.constants) {
     for (uint32_t c = 0; c < 4; ++c) std::fill_n(r + RowOffset(binding.slot, c), kBatch, constants[binding.reg][c]);
   }
-  static constexpr float kDefault[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   for (size_t base = 0; base < count; base += kBatch) {
     const int n = static_cast<int>(std::min<size_t>(kBatch, count - base));
     for (uint32_t slot : program.clearedSlots) std::fill_n(r + RowOffset(slot, 0), 4 * kBatch, 0.0f);
+    // Start loading the next batch's inputs while this one runs: the input array is usually
+    // far larger than the caches, and only a few of its registers are read.
+    const size_t ahead = std::min<size_t>(kBatch, count - std::min(count, base + kBatch));
+    for (const RegisterBinding& binding : program.inputs) {
+      for (size_t i = 0; i < ahead; ++i) __builtin_prefetch(inputs[base + kBatch + i][binding.reg]);
+    }
     for (const RegisterBinding& binding : program.inputs) {
       float* rows = r + RowOffset(binding.slot, 0);
       for (int i = 0; i < n; ++i) {
@@ -248,17 +270,7 @@ void RunProgram(const Program& program, const float (*constants)[4], const float
       }
     }
     for (const Op& op : program.ops) Execute(op, context);
-    for (int i = 0; i < n; ++i) {
-      pipeline::ShadedVertex& vertex = outputs[base + i];
-      WriteOutput(r, program.position, i, kDefault, false, vertex.position);
-      WriteOutput(r, program.colour[0], i, kDefault, true, vertex.diffuse);
-      WriteOutput(r, program.colour[1], i, kDefault, true, vertex.specular);
-      for (int t = 0; t < pipeline::kMaxTexCoordSets; ++t) {
-        WriteOutput(r, program.texcoord[t], i, kDefault, false, vertex.texcoord[t]);
-      }
-      vertex.fog = ScalarOutput(r, program.fog, i, 1.0f);
-      vertex.pointSize = ScalarOutput(r, program.pointSize, i, 1.0f);
-    }
+    WriteOutputs(program, r, outputs + base, n);
   }
 }
 

@@ -48,6 +48,15 @@ struct RegisterBinding {
   uint32_t reg;
 };
 
+// One written output component, copied from its register-file row into each shaded vertex.
+struct OutputCopy {
+  enum Target : uint8_t { kPosition, kDiffuse, kSpecular, kTexCoord, kFog, kPointSize };
+  Target target;
+  uint8_t set;        // texture coordinate set
+  uint8_t component;
+  uint32_t row;       // register-file offset
+};
+
 constexpr uint32_t kJunkSlot = 0;
 constexpr uint32_t kResultSlot = 1;
 constexpr uint32_t kGatherSlot = 2;
@@ -68,6 +77,10 @@ class Program {
   OutputBinding pointSize;
   OutputBinding colour[2];
   OutputBinding texcoord[pipeline::kMaxTexCoordSets];
+  // Filled from the bindings once decoding is done: every vertex starts as `defaults`, then
+  // the components the shader writes are copied in.
+  pipeline::ShadedVertex defaults{};
+  std::vector<OutputCopy> outputCopies;
 };
 
 }  // namespace d3d8::shader

@@ -61,6 +61,22 @@ class Builder {
     for (const auto& [key, slot] : slots_) {
       if (key.first == kRegTemp && readBeforeWritten_[key.second]) program_.clearedSlots.push_back(slot);
     }
+    pipeline::ShadedVertex& defaults = program_.defaults;
+    for (int c = 0; c < 4; ++c) {
+      const float value = c == 3 ? 1.0f : 0.0f;
+      defaults.position[c] = defaults.diffuse[c] = defaults.specular[c] = value;
+      for (float(&set)[4] : defaults.texcoord) set[c] = value;
+    }
+    defaults.fog = 1.0f;
+    defaults.pointSize = 1.0f;
+    AddCopies(program_.position, OutputCopy::kPosition, 0, 0xF);
+    AddCopies(program_.colour[0], OutputCopy::kDiffuse, 0, 0xF);
+    AddCopies(program_.colour[1], OutputCopy::kSpecular, 0, 0xF);
+    for (int t = 0; t < pipeline::kMaxTexCoordSets; ++t) {
+      AddCopies(program_.texcoord[t], OutputCopy::kTexCoord, static_cast<uint8_t>(t), 0xF);
+    }
+    AddCopies(program_.fog, OutputCopy::kFog, 0, 0x1);  // only x of oFog and oPts counts
+    AddCopies(program_.pointSize, OutputCopy::kPointSize, 0, 0x1);
   }
 
  private:
@@ -86,6 +102,15 @@ class Builder {
       case kOpDst: return OpKind::kDst;
       case kOpExpp: return OpKind::kExpp;
       default: return OpKind::kLogp;
+    }
+  }
+
+  void AddCopies(const OutputBinding& binding, OutputCopy::Target target, uint8_t set, uint8_t components) {
+    if (binding.slot < 0) return;
+    for (uint8_t c = 0; c < 4; ++c) {
+      if (((binding.mask & components) >> c) & 1) {
+        program_.outputCopies.push_back({target, set, c, RowOffset(static_cast<uint32_t>(binding.slot), c)});
+      }
     }
   }
 
