@@ -32,13 +32,18 @@ struct AdapterProfile {
   // Names of calls that fail: "Direct3DCreate8" (returns null), "GetAdapterDisplayMode",
   // "CreateDevice", "GetDeviceCaps", "BeginScene", "GetDisplayMode", "CreateImageSurface",
   // "GetFrontBuffer", "CreateTexture", "LockRect", "CreateVertexBuffer", "CreateIndexBuffer",
-  // "CreateVertexShader". "Name@N" fails only the Nth call of that name (counted from 1 since the
+  // "CreateVertexShader"; also "Lock" (vertex and index buffers), "Present", and the other
+  // IDirect3D8 methods that return an HRESULT, and "GetAdapterModeCount" (which then gives 0). "Name@N" fails only the Nth call of that name (counted from 1 since the
   // profile was installed), e.g. "BeginScene@1"; "Name%K=R" fails the calls whose count modulo K
   // equals R, e.g. "BeginScene%3=1" fails the first scene of every three.
   std::set<std::string> failingCalls;
 
   // When set, every adapter call (IDirect3D8 methods and Direct3DCreate8) appends one line: its
-  // name and its arguments in decimal, in order, e.g. "CheckDeviceType(0,1,22,21,1)".
+  // name and its arguments in decimal, in order, e.g. "CheckDeviceType(0,1,22,21,1)". Output
+  // pointers are left out ("GetAdapterDisplayMode(0)"); handles are their numeric value; CreateDevice
+  // lists the present parameters' fields in place of their pointer:
+  // "CreateDevice(adapter,type,focus,flags,width,height,format,count,multisample,swap,window,
+  // windowed,autoDepth,depthFormat,flags,refresh,interval)".
   std::vector<std::string>* callLog = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "platform/d3d8/input_assembly.h"
+#include "platform/d3d8/profile_hooks.h"
 #include "platform/d3d8/resources.h"
 
 namespace d3d8 {
@@ -19,6 +20,7 @@ bool ValidPool(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOOL
 HRESULT BufferStorage::Lock(UINT offset, UINT size, BYTE** data) {
   if (data == nullptr) return D3DERR_INVALIDCALL;
   *data = nullptr;
+  if (ProfileFails("Lock")) return D3DERR_INVALIDCALL;
   uint64_t end = static_cast<uint64_t>(offset) + size;
   // Size 0 locks from the offset to the end.
   if (offset > bytes_.size() || end > bytes_.size()) return D3DERR_INVALIDCALL;

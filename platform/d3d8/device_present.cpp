@@ -46,6 +46,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                         const void* /*dirtyRegion*/) {
+  if (ProfileFails("Present")) return D3DERR_INVALIDCALL;
   // Presenting part of the frame, or stretched, is not supported: the back buffer goes 1:1 to
   // the client area's top-left corner.
   if (sourceRect != nullptr || destRect != nullptr) return D3DERR_INVALIDCALL;

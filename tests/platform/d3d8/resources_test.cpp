@@ -196,6 +196,16 @@ TEST_F(ResourceTest, ProfileFailsCreationsAndLocks) {
   EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
   surface->UnlockRect();
   surface->Release();
+
+  profile.failingCalls = {"Lock@1"};
+  d3d8::SetAdapterProfile(&profile);
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices), D3D_OK);
+  BYTE* data = reinterpret_cast<BYTE*>(0x1);
+  EXPECT_TRUE(FAILED(vertices->Lock(0, 0, &data, 0)));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+  vertices->Unlock();
+  vertices->Release();
 }
 
 }  // namespace
