@@ -33,9 +33,10 @@ struct AdapterProfile {
   // "CreateDevice", "GetDeviceCaps", "BeginScene", "GetDisplayMode", "CreateImageSurface",
   // "GetFrontBuffer", "CreateTexture", "LockRect", "CreateVertexBuffer", "CreateIndexBuffer",
   // "CreateVertexShader"; also "Lock" (vertex and index buffers), "Present", and the other
-  // IDirect3D8 methods that return an HRESULT, and "GetAdapterModeCount" (which then gives 0). "Name@N" fails only the Nth call of that name (counted from 1 since the
-  // profile was installed), e.g. "BeginScene@1"; "Name%K=R" fails the calls whose count modulo K
-  // equals R, e.g. "BeginScene%3=1" fails the first scene of every three.
+  // IDirect3D8 methods that return an HRESULT, and "GetAdapterModeCount" (which then gives 0).
+  // "Name@N" fails only the Nth call of that name (counted from 1 since the profile was
+  // installed), e.g. "BeginScene@1"; "Name%K=R" fails the calls whose count modulo K equals R,
+  // e.g. "BeginScene%3=1" fails the first scene of every three.
   std::set<std::string> failingCalls;
 
   // When set, every adapter call (IDirect3D8 methods and Direct3DCreate8) appends one line: its
