@@ -131,11 +131,10 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 BOOL WaitMessage() {
-  backend::Backend& system = backend::Active();
-  system.PumpEvents();
+  backend::Active().PumpEvents();
   if (Queue().changes != Queue().changesSeen) return TRUE;
-  if (!system.WaitEvents()) return FALSE;
-  system.PumpEvents();
+  if (!backend::Active().WaitEvents()) return FALSE;
+  backend::Active().PumpEvents();  // asked anew: a test's idle handler may have replaced it
   return TRUE;
 }
 

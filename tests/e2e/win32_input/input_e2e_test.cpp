@@ -117,6 +117,15 @@ TEST_F(InputE2eTest, ButtonsOverTheWindowAndCursorInScreenPixels) {
   for (const std::string& line : before) EXPECT_EQ(line.find("BUTTONDOWN"), std::string::npos) << line;
 }
 
+// Presenting goes through the window surface; reading the screen back through X11 sees it.
+TEST_F(InputE2eTest, PresentedPixelsAreOnTheScreen) {
+  ASSERT_TRUE(Xdotool({"key", "F2"}));
+  const std::string screen = Expect("SCREEN");
+  EXPECT_NE(screen.find("1280x1024 32 bpp"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("inside=FF336699"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("outside=FF000000"), std::string::npos) << screen;
+}
+
 TEST_F(InputE2eTest, CloseRequestArrivesAsWmClose) {
   ASSERT_TRUE(session.RequestClose(kTitle));
   EXPECT_EQ(Expect("CLOSE"), "CLOSE");

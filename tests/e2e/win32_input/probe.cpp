@@ -1,8 +1,10 @@
 // A Win32 program that opens one window and prints, one line each, the messages it receives, so a
 // test can drive it with real input and read what arrived.
 #include <cstdio>
+#include <vector>
 
 #include "platform/win32/win32.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 
@@ -34,7 +36,43 @@ const char* ButtonMessageName(UINT message) {
   }
 }
 
+constexpr uint32_t kFill = 0x00336699;
+
+// Fills the client area with one colour and presents it.
+void Paint(HWND hwnd) {
+  win32::PixelView view{};
+  if (!win32::LockWindowPixels(hwnd, &view) || view.format.bitsPerPixel != 32) {
+    Print("NO PIXELS");
+    return;
+  }
+  for (int y = 0; y < view.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(view.pixels + static_cast<size_t>(y) * view.pitch);
+    for (int x = 0; x < view.width; ++x) row[x] = kFill;
+  }
+  win32::PresentWindowPixels(hwnd);
+}
+
+// What the screen shows inside the client area and right of it.
+void PrintScreen(HWND hwnd) {
+  win32::DisplayMode mode{};
+  if (!win32::GetDesktopMode(&mode)) return;
+  std::vector<uint32_t> screen(static_cast<size_t>(mode.width) * mode.height);
+  if (!win32::ReadScreenPixels(screen.data(), mode.width, mode.height, mode.width * 4)) return;
+  POINT inside{10, 10};
+  ClientToScreen(hwnd, &inside);
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  const uint32_t in = screen[static_cast<size_t>(inside.y) * mode.width + inside.x];
+  const uint32_t out = screen[static_cast<size_t>(inside.y) * mode.width + outer.right + 10];
+  Print("SCREEN %dx%d %d bpp %d Hz inside=%08X outside=%08X", mode.width, mode.height, mode.bitsPerPixel,
+        mode.refreshRate, in, out);
+}
+
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && wParam == VK_F2) {
+    Paint(hwnd);
+    PrintScreen(hwnd);
+  }
   if (const char* name = KeyMessageName(message)) {
     Print("%s %02X prev=%d", name, static_cast<unsigned>(wParam), static_cast<int>((lParam >> 30) & 1));
     return 0;

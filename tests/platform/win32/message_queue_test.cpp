@@ -233,6 +233,13 @@ TEST_F(MessageQueueTest, WaitRunsTheIdleHandlerAndGetMessageFailsWhenNothingCanA
   EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
 }
 
+TEST_F(MessageQueueTest, AnIdleHandlerThatReinstallsTheWindowSystemEndsTheWait) {
+  headless::SetIdleHandler([] { headless::Install(); });
+  MSG msg;
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);  // the new one has no handler
+  EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(MessageQueueTest, AFilteredWaitSkipsWhatWasAlreadySeen) {
   PostMessageA(nullptr, WM_USER, 1, 0);  // a thread message the window filter never takes
   int calls = 0;
