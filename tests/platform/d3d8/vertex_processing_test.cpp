@@ -125,6 +125,84 @@ TEST_F(VertexProcessingTest, PointLightAttenuatesWithDistanceAndStopsAtItsRange)
   ExpectColor(BackBufferPixel(32, 24), 0, 0, 0);
 }
 
+TEST_F(VertexProcessingTest, SpotLightConeHasFullInnerAndDarkOuterParts) {
+  D3DMATERIAL8 material{};
+  material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  device->SetMaterial(&material);
+  device->SetVertexShader(kLitVertexFvf);
+  D3DLIGHT8 spot{};
+  spot.Type = D3DLIGHT_SPOT;
+  spot.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  spot.Position = D3DVECTOR{0, 0, -1.5f};
+  spot.Attenuation0 = 1.0f;
+  spot.Range = 100;
+  spot.Falloff = 1.0f;
+  spot.Theta = 0.2f;
+  spot.Phi = 0.6f;
+  struct Case {
+    float angle;   // between the spot's axis and the direction to the quad's centre
+    float factor;  // 1 inside theta / 2, 0 outside phi / 2, linear in the cosine between
+  };
+  const float cosInner = std::cos(0.1f), cosOuter = std::cos(0.3f), cosMiddle = std::cos(0.2f);
+  for (Case c : {Case{0.0f, 1.0f}, Case{0.2f, (cosMiddle - cosOuter) / (cosInner - cosOuter)}, Case{0.4f, 0.0f}}) {
+    SCOPED_TRACE(c.angle);
+    spot.Direction = D3DVECTOR{0, std::sin(c.angle), std::cos(c.angle)};
+    ASSERT_EQ(device->SetLight(0, &spot), D3D_OK);
+    device->LightEnable(0, TRUE);
+    DrawQuad(LitQuad(-0.01f, -0.01f, 0.01f, 0.01f));
+    ExpectColor(BackBufferPixel(32, 24), c.factor, c.factor, c.factor);
+  }
+}
+
+TEST_F(VertexProcessingTest, SpecularHighlightOnlyWhenEnabled) {
+  D3DMATERIAL8 material{};
+  material.Specular = D3DCOLORVALUE{1, 0.5f, 0.25f, 1};
+  material.Power = 8;
+  device->SetMaterial(&material);
+  device->SetVertexShader(kLitVertexFvf);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Specular = D3DCOLORVALUE{1, 1, 1, 1};
+  light.Direction = D3DVECTOR{0, 0, 1};  // straight at the quad, which faces the viewer
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+  device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+  DrawQuad(LitQuad());
+  ExpectColor(BackBufferPixel(32, 24), 1, 0.5f, 0.25f);  // N.H = 1: the full highlight, added to black
+  // A local viewer at the origin sees each corner (+-1, +-1, 0.5) from its own direction:
+  // H = normalize(L + V) gives N.H = sqrt(2/3) at every corner.
+  device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
+  DrawQuad(LitQuad());
+  const float highlight = std::pow(std::sqrt(2.0f / 3.0f), 8.0f);
+  ExpectColor(BackBufferPixel(32, 24), highlight, 0.5f * highlight, 0.25f * highlight);
+  device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+  DrawQuad(LitQuad());
+  ExpectColor(BackBufferPixel(32, 24), 0, 0, 0);
+}
+
+TEST_F(VertexProcessingTest, NormalizeNormalsUndoesAScaledWorld) {
+  D3DMATERIAL8 material{};
+  material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+  device->SetMaterial(&material);
+  device->SetVertexShader(kLitVertexFvf);
+  D3DLIGHT8 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = D3DCOLORVALUE{0.25f, 0.25f, 0.25f, 1};
+  light.Direction = D3DVECTOR{0, 0, 1};
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  D3DMATRIX world = Identity();
+  world._11 = world._22 = world._33 = 0.5f;  // normals come out twice as long
+  device->SetTransform(D3DTS_WORLD, &world);
+  DrawQuad(LitQuad());
+  ExpectColor(BackBufferPixel(32, 24), 0.5f, 0.5f, 0.5f);
+  device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+  DrawQuad(LitQuad());
+  ExpectColor(BackBufferPixel(32, 24), 0.25f, 0.25f, 0.25f);
+}
+
 TEST_F(VertexProcessingTest, VertexColoursAreMaterialSourcesWhenColorVertexIsOn) {
   struct Vertex {
     float x, y, z, nx, ny, nz;
