@@ -79,7 +79,7 @@ class HeadlessBackend final : public backend::Backend {
     if (current == this) current = nullptr;
   }
 
-  bool CallFails(const char* function) override { return failures_.count(function) != 0; }
+  bool CallFails(const char* function) override { return failures.count(function) != 0; }
 
   bool DesktopMode(DisplayMode* mode) override {
     if (!config_.displayAvailable) return false;
@@ -169,12 +169,12 @@ class HeadlessBackend final : public backend::Backend {
 
   void PumpEvents() override {}
   bool WaitEvents() override {
-    if (!idle_) return false;
-    const std::function<void()> handler = idle_;  // the handler may replace itself
+    if (!idleHandler) return false;
+    const std::function<void()> handler = idleHandler;  // the handler may replace itself
     handler();
     if (current != this) return true;  // the handler installed a new window system
-    idleCalls_ = input::MessagesPending() ? 0 : idleCalls_ + 1;
-    return idleCalls_ <= kIdleCallLimit;
+    idleCalls = input::MessagesPending() ? 0 : idleCalls + 1;
+    return idleCalls <= kIdleCallLimit;
   }
 
   bool CursorPos(POINT* point) override {
@@ -183,17 +183,17 @@ class HeadlessBackend final : public backend::Backend {
     return true;
   }
   void SetCursorVisible(bool) override {}
-  void SetScreenSaverInhibited(bool inhibited) override { screenSaverInhibited_ = inhibited; }
-  DWORD TickCount() override { return frozenTicks_ ? *frozenTicks_ : backend::BootClockMilliseconds(); }
+  void SetScreenSaverInhibited(bool inhibited) override { screenSaverInhibited = inhibited; }
+  DWORD TickCount() override { return frozenTicks ? *frozenTicks : backend::BootClockMilliseconds(); }
 
-  // The test-facing state.
-  std::set<std::string, std::less<>> failures_;
-  std::function<void()> idle_;
-  std::optional<DWORD> frozenTicks_;
-  bool screenSaverInhibited_ = false;
-  int idleCalls_ = 0;
-  DisplayMode mode_{};
+  // What the test functions below drive and read.
+  std::set<std::string, std::less<>> failures;
+  std::function<void()> idleHandler;
+  std::optional<DWORD> frozenTicks;
+  bool screenSaverInhibited = false;
+  int idleCalls = 0;
 
+  const DisplayMode& CurrentMode() const { return mode_; }
   NativeWindow* NativeOf(HWND hwnd) {
     for (auto& window : windows_) {
       if (window->hwnd == hwnd) return window.get();
@@ -219,6 +219,7 @@ class HeadlessBackend final : public backend::Backend {
 
   ScreenConfig config_;
   DisplayMode desktop_{};
+  DisplayMode mode_{};
   std::vector<DisplayMode> modes_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
 };
@@ -229,7 +230,7 @@ HeadlessBackend& Headless() {
   return *current;
 }
 
-void Progress() { Headless().idleCalls_ = 0; }
+void Progress() { Headless().idleCalls = 0; }
 
 }  // namespace
 
@@ -265,10 +266,10 @@ void RequestClose(HWND window) {
   input::CloseRequest(window);
 }
 
-void FailCall(const std::string& functionName) { Headless().failures_.insert(functionName); }
-void ClearFailures() { Headless().failures_.clear(); }
-void SetIdleHandler(std::function<void()> handler) { Headless().idle_ = std::move(handler); }
-void SetTickCount(DWORD milliseconds) { Headless().frozenTicks_ = milliseconds; }
+void FailCall(const std::string& functionName) { Headless().failures.insert(functionName); }
+void ClearFailures() { Headless().failures.clear(); }
+void SetIdleHandler(std::function<void()> handler) { Headless().idleHandler = std::move(handler); }
+void SetTickCount(DWORD milliseconds) { Headless().frozenTicks = milliseconds; }
 
 std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height) {
   const NativeWindow* native = Headless().NativeOf(window);
@@ -291,8 +292,8 @@ std::vector<HWND> TopLevelWindows() {
   return result;
 }
 
-DisplayMode CurrentMode() { return Headless().mode_; }
-bool ScreenSaverInhibited() { return Headless().screenSaverInhibited_; }
+DisplayMode CurrentMode() { return Headless().CurrentMode(); }
+bool ScreenSaverInhibited() { return Headless().screenSaverInhibited; }
 int CursorDisplayCount() { return Table().cursorCount; }
 
 }  // namespace win32::headless
