@@ -82,8 +82,6 @@ class SdlBackend final : public backend::Backend {
     }
     video_ = true;
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) screen_ = std::make_unique<X11Screen>();
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) desktopFormat_ = desktop.format;
   }
 
   ~SdlBackend() override {
@@ -212,11 +210,15 @@ class SdlBackend final : public backend::Backend {
     return true;
   }
 
+  // Not re-entered: a window procedure that asks for the cursor while an event is being turned
+  // into messages (activation on a click) must not slip later events ahead of it.
   void PumpEvents() override {
-    if (!video_) return;
+    if (!video_ || pumping_) return;
+    pumping_ = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     PollGlobalMouse();
+    pumping_ = false;
   }
 
   bool WaitEvents() override {
@@ -357,7 +359,7 @@ class SdlBackend final : public backend::Backend {
   void SetButton(int vk, bool down) { buttons_ = down ? buttons_ | (1u << vk) : buttons_ & ~(1u << vk); }
 
   bool video_ = false;
-  Uint32 desktopFormat_ = 0;
+  bool pumping_ = false;
   std::unique_ptr<X11Screen> screen_;
   std::vector<NativeWindow*> windows_;
   POINT cursor_{0, 0};      // as last reported to the core
