@@ -42,6 +42,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
   AdjustWindowRect(&frame, style, FALSE);
   const SIZE outer{frame.right - frame.left, frame.bottom - frame.top};
   const POINT at = Placement(dialogTemplate, owner, state.units, outer);
+  backend::SystemCallScope system;
   HWND dialog = CreateWindowExA(exStyle, kDialogClassName, dialogTemplate.caption ? dialogTemplate.caption : "",
                                 style, at.x, at.y, outer.cx, outer.cy, owner, nullptr, instance, nullptr);
   if (!dialog) return nullptr;
@@ -52,6 +53,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
 
 bool CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& dialogTemplate, DialogState& state) {
   if (dialogTemplate.itemCount > 0 && !dialogTemplate.items) return false;
+  backend::SystemCallScope system;
   for (WORD i = 0; i < dialogTemplate.itemCount; ++i) {
     const DialogItemTemplate& item = dialogTemplate.items[i];
     const char* className = ClassNameFor(item.classAtom);
@@ -65,6 +67,13 @@ bool CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& dialo
     state.controls.push_back(control);
   }
   return true;
+}
+
+// The dialog's own windows are the system's: a failure a test aims at the program's calls
+// must not hit them.
+void DestroyDialog(HWND dialog) {
+  backend::SystemCallScope system;
+  if (IsWindow(dialog)) DestroyWindow(dialog);
 }
 
 bool BelongsTo(HWND dialog, HWND hwnd) {
@@ -108,12 +117,15 @@ INT_PTR RunDialog(HWND dialog, const DialogTemplate& dialogTemplate, HWND owner,
   if (!state.ended && IsWindow(dialog)) {
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    ShowWindow(dialog, SW_SHOW);
-    if (dialogTemplate.style & DS_SETFOREGROUND) SetForegroundWindow(dialog);
+    {
+      backend::SystemCallScope system;
+      ShowWindow(dialog, SW_SHOW);
+      if (dialogTemplate.style & DS_SETFOREGROUND) SetForegroundWindow(dialog);
+    }
     end = RunModalLoop(dialog, state);
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
   }
-  if (IsWindow(dialog)) DestroyWindow(dialog);
+  DestroyDialog(dialog);
   if (end == LoopEnd::kLost && !state.ended) return kFailed;
   return state.result;
 }
@@ -133,7 +145,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   HWND dialog = CreateDialogWindow(instance, *dialogTemplate, owner, *state);
   if (!dialog) return kFailed;
   if (!CreateControls(dialog, instance, *dialogTemplate, *state)) {
-    DestroyWindow(dialog);
+    DestroyDialog(dialog);
     return kFailed;
   }
   return RunDialog(dialog, *dialogTemplate, owner, *state, initParam);

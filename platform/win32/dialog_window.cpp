@@ -1,6 +1,7 @@
 // The dialog window class: every message goes to the dialog procedure first; what it leaves
 // (returns FALSE for) gets the default dialog handling here. A handled message's result is the
 // procedure's DWLP_MSGRESULT, except for the few messages whose result is the return value itself.
+#include "platform/win32/backend/backend.h"
 #include "platform/win32/dialog_manager.h"
 #include "platform/win32/window_table.h"
 
@@ -18,7 +19,9 @@ bool CanTakeFocus(HWND control) {
 void RestoreFocus(HWND dialog, DialogState& state) {
   HWND target = state.lastFocus;
   if (!IsControlOf(state, target) || !CanTakeFocus(target)) target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  if (target) SetFocus(target);
+  if (!target) return;
+  backend::SystemCallScope system;
+  SetFocus(target);
 }
 
 // The first default push button's id, as DM_GETDEFID reports it.
@@ -75,6 +78,7 @@ bool RegisterIfMissing(const char* name, WNDPROC proc, int extraBytes) {
 }  // namespace
 
 bool RegisterDialogClasses() {
+  backend::SystemCallScope system;
   return RegisterIfMissing(kDialogClassName, DialogWindowProc, kDialogExtraBytes) &&
          RegisterIfMissing(kButtonClassName, ButtonWindowProc, kButtonExtraBytes);
 }

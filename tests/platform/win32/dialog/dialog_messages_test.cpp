@@ -207,13 +207,22 @@ TEST_F(DialogTest, FailuresGiveMinusOne) {
   FailCall("DialogBoxParamA");
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
   win32::headless::ClearFailures();
-  FailCall("CreateWindowExA");
-  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
-  win32::headless::ClearFailures();
   EXPECT_EQ(initDialogCount, 0);
   EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
   // Without any input script the loop cannot go on and the dialog fails rather than hang.
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
+  EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
+}
+
+// The dialog's classes and windows are the system's own: failures aimed at the program's window
+// calls leave the dialog working.
+TEST_F(DialogTest, InjectedWindowCallFailuresDoNotHitTheDialog) {
+  for (const char* call : {"RegisterClassA", "CreateWindowExA", "ShowWindow", "SetFocus", "DestroyWindow"}) {
+    FailCall(call);
+  }
+  int focus = 0;
+  EXPECT_EQ(Run({[&] { Press(VK_TAB); }, [&] { focus = GetDlgCtrlID(GetFocus()); }}), kScriptEnd);
+  EXPECT_EQ(focus, kCheck);
   EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
 }
 
