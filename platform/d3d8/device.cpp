@@ -2,6 +2,7 @@
 #include "platform/d3d8/device.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/d3d8/device_threads.h"
@@ -72,6 +73,38 @@ HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWN
   return D3D_OK;
 }
 
+// The present parameters as the device will use them: the window, the back buffer's size and
+// count filled in, and the display mode a fullscreen device switches to.
+HRESULT ResolveParameters(DWORD behaviorFlags, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters,
+                          D3DPRESENT_PARAMETERS* resolved, D3DDISPLAYMODE* fullscreenMode) {
+  D3DPRESENT_PARAMETERS p = parameters;
+  if (p.hDeviceWindow == nullptr) p.hDeviceWindow = focusWindow;
+  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  if (HRESULT hr = CheckParameters(behaviorFlags, p, p.hDeviceWindow); FAILED(hr)) return hr;
+  if (p.Windowed) {
+    D3DDISPLAYMODE desktop{};
+    if (!AdapterDesktopMode(&desktop)) return D3DERR_NOTAVAILABLE;
+    if (FAILED(Direct3D::DeviceTypeAnswer(desktop.Format, p.BackBufferFormat, TRUE))) return D3DERR_INVALIDCALL;
+    RECT client{};
+    if (!GetClientRect(p.hDeviceWindow, &client)) return D3DERR_INVALIDCALL;
+    // Width and height 0 take the client area's, as the platform does; an empty area still
+    // gets a pixel.
+    if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max<LONG>(1, client.right - client.left));
+    if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max<LONG>(1, client.bottom - client.top));
+    if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
+  } else {
+    if (!IsColorFormat(p.BackBufferFormat) || !pipeline::SupportsRenderTarget(p.BackBufferFormat)) {
+      return D3DERR_INVALIDCALL;
+    }
+    if (!FindFullscreenMode(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+                            p.FullScreen_RefreshRateInHz, fullscreenMode)) {
+      return D3DERR_NOTAVAILABLE;
+    }
+  }
+  *resolved = p;
+  return D3D_OK;
+}
+
 }  // namespace
 
 DeviceChild::DeviceChild(Device* device) : device_(device) {
@@ -92,50 +125,31 @@ HRESULT DeviceChild::GetOwnerDevice(IDirect3DDevice8** device) {
 
 HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags,
                        const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device) {
-  D3DPRESENT_PARAMETERS p = parameters;
-  if (p.hDeviceWindow == nullptr) p.hDeviceWindow = focusWindow;
-  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
-  if (HRESULT hr = CheckParameters(behaviorFlags, p, p.hDeviceWindow); FAILED(hr)) return hr;
-
+  D3DPRESENT_PARAMETERS p{};
   D3DDISPLAYMODE fullscreenMode{};
-  if (p.Windowed) {
-    D3DDISPLAYMODE desktop{};
-    if (!AdapterDesktopMode(&desktop)) return D3DERR_NOTAVAILABLE;
-    if (FAILED(Direct3D::DeviceTypeAnswer(desktop.Format, p.BackBufferFormat, TRUE))) return D3DERR_INVALIDCALL;
-    RECT client{};
-    if (!GetClientRect(p.hDeviceWindow, &client)) return D3DERR_INVALIDCALL;
-    // Width and height 0 take the client area's, as the platform does; an empty area still
-    // gets a pixel.
-    if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max<LONG>(1, client.right - client.left));
-    if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max<LONG>(1, client.bottom - client.top));
-    if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
-  } else {
-    if (!IsColorFormat(p.BackBufferFormat) || !pipeline::SupportsRenderTarget(p.BackBufferFormat)) {
-      return D3DERR_INVALIDCALL;
-    }
-    if (!FindFullscreenMode(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                            p.FullScreen_RefreshRateInHz, &fullscreenMode)) {
-      return D3DERR_NOTAVAILABLE;
-    }
+  if (HRESULT hr = ResolveParameters(behaviorFlags, focusWindow, parameters, &p, &fullscreenMode); FAILED(hr)) {
+    return hr;
   }
-
   Device* created = new (std::nothrow) Device(direct3d, focusWindow, behaviorFlags, p);
   if (created == nullptr) return E_OUTOFMEMORY;
-  if (HRESULT hr = created->CreateSurfaces(p.BackBufferWidth, p.BackBufferHeight); FAILED(hr)) {
+  if (HRESULT hr = created->MakeSurfaces(p, &created->backBuffer_, &created->depthStencil_); FAILED(hr)) {
     created->Release();
     return hr;
   }
-  if (!p.Windowed) {
-    win32::DisplayMode mode{static_cast<int>(fullscreenMode.Width), static_cast<int>(fullscreenMode.Height),
-                            ColorDepthBits(fullscreenMode.Format), static_cast<int>(fullscreenMode.RefreshRate)};
-    if (!win32::SetFullscreenMode(p.hDeviceWindow, mode)) {
-      created->Release();
-      return D3DERR_NOTAVAILABLE;
-    }
-    created->fullscreenMode_ = fullscreenMode;
-    created->fullscreenSwitched_ = true;
+  if (!p.Windowed && FAILED(created->SwitchToFullscreen(p.hDeviceWindow, fullscreenMode))) {
+    created->Release();
+    return D3DERR_NOTAVAILABLE;
   }
   *device = created;
+  return D3D_OK;
+}
+
+HRESULT Device::SwitchToFullscreen(HWND window, const D3DDISPLAYMODE& mode) {
+  win32::DisplayMode windowMode{static_cast<int>(mode.Width), static_cast<int>(mode.Height),
+                                ColorDepthBits(mode.Format), static_cast<int>(mode.RefreshRate)};
+  if (!win32::SetFullscreenMode(window, windowMode)) return D3DERR_NOTAVAILABLE;
+  fullscreenMode_ = mode;
+  fullscreenSwitched_ = true;
   return D3D_OK;
 }
 
@@ -151,21 +165,40 @@ Device::Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const 
   state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
 }
 
-HRESULT Device::CreateSurfaces(UINT width, UINT height) {
-  int samples = SampleCount(parameters_.MultiSampleType);
+HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface** color,
+                             DepthStencilSurface** depth) {
+  int samples = SampleCount(p.MultiSampleType);
+  int width = static_cast<int>(p.BackBufferWidth);
+  int height = static_cast<int>(p.BackBufferHeight);
+  *color = nullptr;
+  *depth = nullptr;
   try {
-    auto color = std::make_unique<pipeline::ColorBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                                         parameters_.BackBufferFormat, samples);
-    backBuffer_ = new RenderTargetSurface(this, std::move(color), parameters_.MultiSampleType);
-    if (parameters_.EnableAutoDepthStencil) {
-      auto depth = std::make_unique<pipeline::DepthBuffer>(static_cast<int>(width), static_cast<int>(height),
-                                                           parameters_.AutoDepthStencilFormat, samples);
-      depthStencil_ = new DepthStencilSurface(this, std::move(depth), parameters_.MultiSampleType);
+    *color = new RenderTargetSurface(this, std::make_unique<pipeline::ColorBuffer>(width, height, p.BackBufferFormat,
+                                                                                   samples),
+                                     p.MultiSampleType);
+    if (p.EnableAutoDepthStencil) {
+      *depth = new DepthStencilSurface(
+          this, std::make_unique<pipeline::DepthBuffer>(width, height, p.AutoDepthStencilFormat, samples),
+          p.MultiSampleType);
     }
   } catch (const std::bad_alloc&) {
+    if (*color != nullptr) (*color)->Release();
+    *color = nullptr;
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   return D3D_OK;
+}
+
+void Device::ResetState() {
+  for (DWORD stage = 0; stage < static_cast<DWORD>(pipeline::kMaxTextureStages); ++stage) SetTexture(stage, nullptr);
+  for (UINT stream = 0; stream < kMaxStreams; ++stream) SetStreamSource(stream, nullptr, 0);
+  SetIndices(nullptr, 0);
+  lights_.clear();
+  currentShader_ = 0;
+  std::memset(constants_, 0, sizeof(constants_));
+  pipeline::ResetDeviceState(&state_, static_cast<int>(parameters_.BackBufferWidth),
+                             static_cast<int>(parameters_.BackBufferHeight), parameters_.EnableAutoDepthStencil != FALSE);
+  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
 }
 
 Device::~Device() {
@@ -212,9 +245,46 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
   return D3D_OK;
 }
 
-HRESULT Device::Reset(D3DPRESENT_PARAMETERS* /*presentationParameters*/) {
-  // The device is never lost, so there is nothing to reset to; new parameters need a new device.
-  return D3DERR_INVALIDCALL;
+// New surfaces and display mode for new parameters; every state returns to a new device's. The
+// resources the program made survive (the device is never lost), and so do its vertex shaders.
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
+  if (presentationParameters == nullptr || inScene_) return D3DERR_INVALIDCALL;
+  // The implicit surfaces are replaced, so the program must hold none of them.
+  if (backBuffer_->References() > 1 || (depthStencil_ != nullptr && depthStencil_->References() > 1)) {
+    return D3DERR_INVALIDCALL;
+  }
+  // Back to the desktop first, so that a windowed back buffer takes the restored client area.
+  if (fullscreenSwitched_ && presentationParameters->Windowed) {
+    if (IsWindow(deviceWindow_)) win32::RestoreDisplayMode(deviceWindow_);
+    fullscreenSwitched_ = false;
+  }
+  D3DPRESENT_PARAMETERS p{};
+  D3DDISPLAYMODE fullscreenMode{};
+  if (HRESULT hr = ResolveParameters(behaviorFlags_, focusWindow_, *presentationParameters, &p, &fullscreenMode);
+      FAILED(hr)) {
+    return hr;
+  }
+  RenderTargetSurface* color = nullptr;
+  DepthStencilSurface* depth = nullptr;
+  if (HRESULT hr = MakeSurfaces(p, &color, &depth); FAILED(hr)) return hr;
+  if (fullscreenSwitched_ && p.hDeviceWindow != deviceWindow_) {
+    if (IsWindow(deviceWindow_)) win32::RestoreDisplayMode(deviceWindow_);
+    fullscreenSwitched_ = false;
+  }
+  if (!p.Windowed && FAILED(SwitchToFullscreen(p.hDeviceWindow, fullscreenMode))) {
+    color->Release();
+    if (depth != nullptr) depth->Release();
+    return D3DERR_NOTAVAILABLE;
+  }
+  backBuffer_->Release();
+  if (depthStencil_ != nullptr) depthStencil_->Release();
+  backBuffer_ = color;
+  depthStencil_ = depth;
+  parameters_ = p;
+  deviceWindow_ = p.hDeviceWindow;
+  nextRefresh_ = {};
+  ResetState();
+  return D3D_OK;
 }
 
 HRESULT Device::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBufferOut) {

@@ -119,7 +119,12 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters);
   ~Device() override;
 
-  HRESULT CreateSurfaces(UINT width, UINT height);
+  // The back buffer and the automatic depth-stencil surface the parameters ask for.
+  HRESULT MakeSurfaces(const D3DPRESENT_PARAMETERS& parameters, RenderTargetSurface** color,
+                       DepthStencilSurface** depth);
+  HRESULT SwitchToFullscreen(HWND window, const D3DDISPLAYMODE& mode);
+  // Unbinds every resource and returns all state to a new device's.
+  void ResetState();
   void RebuildEnabledLights();
   // The current layout and program (null for fixed-function); INVALIDCALL without a shader.
   HRESULT CurrentVertexPath(const InputLayout** layout, const shader::Program** program) const;

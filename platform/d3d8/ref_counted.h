@@ -16,6 +16,8 @@ class RefCounted : public Interface {
     if (left == 0) delete this;
     return left;
   }
+  // References held now (the device checks none but its own remain before replacing an object).
+  ULONG References() const { return references_; }
 
  protected:
   RefCounted() = default;

@@ -185,3 +185,102 @@ TEST_F(CreationTest, MultisampledDeviceHasAnUnlockableBackBuffer) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+using ResetTest = DeviceTest;
+
+TEST_F(ResetTest, NewSurfacesAndFreshStateKeepingResourcesAndShaders) {
+  MakeDevice(64, 48);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  device->SetTexture(0, texture);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
+  DWORD shader = 0;
+  ASSERT_EQ(device->CreateVertexShader(declaration, nullptr, &shader, 0), D3D_OK);
+  device->SetVertexShader(shader);
+
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_X8R8G8B8);
+  parameters.BackBufferWidth = 32;
+  parameters.BackBufferHeight = 16;
+  parameters.AutoDepthStencilFormat = D3DFMT_D16;
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 32u);
+  EXPECT_EQ(desc.Height, 16u);
+  EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+  backBuffer->Release();
+  D3DVIEWPORT8 viewport{};
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, 32u);
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CCW));
+  IDirect3DBaseTexture8* bound = texture;
+  device->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);
+  DWORD current = 1;
+  device->GetVertexShader(&current);
+  EXPECT_EQ(current, 0u);
+  EXPECT_EQ(device->SetVertexShader(shader), D3D_OK);  // the shader outlived the reset
+  EXPECT_EQ(texture->Release(), 0u);                   // and the texture was unbound
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(BackBufferPixel(31, 15), 0xFF0000FFu);
+}
+
+TEST_F(ResetTest, RefusedWhileTheProgramHoldsTheBackBufferOrIsInAScene) {
+  MakeDevice(64, 48);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+  backBuffer->Release();
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  parameters.BackBufferFormat = D3DFMT_R5G6B5;  // not the desktop's depth
+  EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->Reset(nullptr), D3DERR_INVALIDCALL);
+  parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+  EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+}
+
+TEST_F(ResetTest, SwitchesToFullscreenAndBack) {
+  win32::headless::ScreenConfig config;
+  config.extraModes = {{800, 600, 32, 0}};
+  win32::headless::Install(config);
+  MakeDevice(64, 48);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  parameters.Windowed = FALSE;
+  parameters.BackBufferWidth = 800;
+  parameters.BackBufferHeight = 600;
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_EQ(win32::headless::CurrentMode().width, 800);
+  D3DDISPLAYMODE mode{};
+  device->GetDisplayMode(&mode);
+  EXPECT_EQ(mode.Width, 800u);
+  parameters.BackBufferWidth = 1024;
+  parameters.BackBufferHeight = 768;
+  EXPECT_EQ(device->Reset(&parameters), D3DERR_NOTAVAILABLE);
+  parameters = WindowedParameters(window);
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);
+  device->GetDisplayMode(&mode);
+  EXPECT_EQ(mode.Width, 1280u);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc{};
+  backBuffer->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 64u);  // the window's own client area again
+  EXPECT_EQ(desc.Height, 48u);
+  backBuffer->Release();
+}
+
+}  // namespace
+}  // namespace d3d8_test

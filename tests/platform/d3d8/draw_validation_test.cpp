@@ -104,7 +104,7 @@ TEST_F(DrawValidationTest, MisuseDrawsNothing) {
       {"indexed draw outside a scene", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2); },
        false},
       {"no primitives", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0); }},
-      {"too many primitives", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x01000000); }},
+      {"too many primitives", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x00100000); }},
       {"vertices past the buffer", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2); }},
       {"strip past the buffer", [d] { return d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 5); }},
       {"start vertex wrapping", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0xFFFFFFFE, 1); }},
