@@ -50,7 +50,7 @@ bool RegisterDialogClasses();
 DialogState* StateOf(HWND dialog);
 // The dialog a control belongs to, or null.
 HWND DialogOf(HWND control);
-// The dialog's control under the window handle, or null when the window is not one of them.
+// Whether the window is one of the dialog's (existing) controls.
 bool IsControlOf(const DialogState& state, HWND control);
 
 LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

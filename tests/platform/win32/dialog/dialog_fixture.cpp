@@ -31,9 +31,12 @@ const win32::DialogItemTemplate kBadItems[] = {
 };
 const win32::DialogTemplate kBadClassTemplate = {kDialogStyle, 0, 0, 0, 50, 50, "Bad", 8, "MS Sans Serif", kBadItems, 1};
 
+const win32::DialogTemplate kNoItemsTemplate = {kDialogStyle, 0, 0, 0, 50, 50, "Bad", 8, "MS Sans Serif", nullptr, 3};
+
 const win32::DialogResource kResource(kTemplateId, 2057, &kTemplate);
 const win32::DialogResource kNoFontResource(kNoFontTemplateId, 2057, &kNoFontTemplate);
 const win32::DialogResource kBadClassResource(kBadClassTemplateId, 2057, &kBadClassTemplate);
+const win32::DialogResource kNoItemsResource(kNoItemsTemplateId, 2057, &kNoItemsTemplate);
 
 }  // namespace
 

@@ -27,6 +27,7 @@ enum : int {
 constexpr WORD kTemplateId = 900;
 constexpr WORD kNoFontTemplateId = 901;  // the same controls, no DS_SETFONT, not centred
 constexpr WORD kBadClassTemplateId = 902;
+constexpr WORD kNoItemsTemplateId = 903;  // claims controls but has none
 constexpr INT_PTR kScriptEnd = 999;
 constexpr INT_PTR kOkResult = 77;
 // A message the procedure answers with 99 through DWLP_MSGRESULT.

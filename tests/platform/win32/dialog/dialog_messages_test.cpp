@@ -204,6 +204,7 @@ TEST_F(DialogTest, FailuresGiveMinusOne) {
   EXPECT_EQ(DialogBoxParamA(nullptr, "NAMED", nullptr, &DialogTest::Proc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, nullptr, nullptr, &DialogTest::Proc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kBadClassTemplateId), nullptr, &DialogTest::Proc, 0), -1);
+  EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kNoItemsTemplateId), nullptr, &DialogTest::Proc, 0), -1);
   FailCall("DialogBoxParamA");
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
   win32::headless::ClearFailures();
