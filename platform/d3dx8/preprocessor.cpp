@@ -12,6 +12,7 @@ namespace {
 constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxTotalBytes = 8 * kMaxSourceBytes;  // all files of one assembly together
 constexpr size_t kMaxExpandedLine = 64 * 1024;
+constexpr size_t kMaxOutputBytes = 16 * kMaxSourceBytes;  // all expanded lines together
 constexpr int kMaxExpansionDepth = 64;
 
 bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -193,6 +194,11 @@ void Preprocessor::Process(std::string_view text, int file, const std::string& d
     if (!Expand(trimmed, &disabled, 0, &expanded)) {
       diagnostics_.Error(origin.file, reported, expandError_);
       continue;
+    }
+    outputBytes_ += expanded.size();
+    if (outputBytes_ > kMaxOutputBytes) {
+      diagnostics_.Error(origin.file, reported, "expanded source too large (16 MB at most)");
+      return;
     }
     if (!Trim(expanded).empty()) out->push_back({std::move(expanded), origin.file, reported});
   }

@@ -65,7 +65,8 @@ class Preprocessor {
 
   Diagnostics& diagnostics_;
   std::map<std::string, Macro, std::less<>> macros_;
-  size_t totalBytes_ = 0;
+  size_t totalBytes_ = 0;   // source bytes read, includes counted each time
+  size_t outputBytes_ = 0;  // expanded text handed on
   const char* expandError_ = "";
 };
 

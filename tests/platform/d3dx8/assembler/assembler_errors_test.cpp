@@ -152,6 +152,17 @@ TEST(AssemblerErrors, MacroBombsStopWithAnError) {
   EXPECT_EQ(FirstErrorLine(result.errors), 42) << result.errors;
 }
 
+TEST(AssemblerErrors, ExpansionIsBoundedInAll) {
+  // Each use of B expands to about 60 KB; 400 uses would be 24 MB of text.
+  std::string source = "vs.1.1\n#define A " + std::string(1000, 'x') + "\n#define B";
+  for (int i = 0; i < 60; ++i) source += " A";
+  source += "\n";
+  for (int i = 0; i < 400; ++i) source += "B\n";
+  const Result result = Assemble(source);
+  EXPECT_EQ(result.hr, D3DXERR_INVALIDDATA);
+  EXPECT_NE(result.errors.find("expanded source too large"), std::string::npos) << result.errors.substr(0, 200);
+}
+
 TEST(AssemblerErrors, SourceOverOneMegabyteIsRefused) {
   std::string source = "vs.1.1\nmov oPos, v0\n";
   source.resize((1u << 20) + 1, ' ');
