@@ -214,6 +214,15 @@ class Demo {
 
   bool Xdotool(const std::string& arguments) { return RunCommand(display_, "xdotool " + arguments).has_value(); }
 
+  // Holds a key for a few frames: the program polls its key table once a frame, so a press and
+  // release that both fall between two frames would go unseen, as on the platform it was made for.
+  void PressKey(unsigned long window, const std::string& key) {
+    Xdotool("windowfocus " + std::to_string(window));
+    Xdotool("keydown " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Xdotool("keyup " + key);
+  }
+
   Image Capture() {
     const fs::path file = root_ / "capture.png";
     if (!RunCommand(display_, "import -window root png:" + file.string(), 20)) return Image{};
@@ -407,15 +416,15 @@ TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
   EXPECT_EQ(turned.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
 
   // F1: the whole desktop, the frame at the client area's place.
-  demo.Xdotool("windowfocus " + std::to_string(*window));
-  demo.Xdotool("key F1");
+  demo.PressKey(*window, "F1");
   const fs::path bitmap = demo.directory() / "screen000.bmp";
   ASSERT_TRUE(demo.WaitFor(
       [&] {
         const Lines lines = demo.LogLines();
         return !lines.empty() && lines.back() == "<-> Saved Screenshot: screen000.bmp";
       },
-      10));
+      10))
+      << "log:\n" << testing::PrintToString(demo.LogLines());
   const Image shot = demotest::LoadImage(bitmap.string());
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 1024);
@@ -424,7 +433,7 @@ TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
   EXPECT_EQ(shot.At(lx, ly), 0xFFFFFF00u);
   EXPECT_EQ(shot.At(1100, 900), turned.At(1100, 900) | 0xFF000000) << "the desktop outside the window";
 
-  demo.Xdotool("key Escape");
+  demo.PressKey(*window, "Escape");
   int status = -1;
   ASSERT_TRUE(demo.process().WaitExit(10, &status)) << "Escape did not end the run";
   EXPECT_EQ(status, 0);
@@ -498,8 +507,7 @@ TEST(DemoOn1024x768Screen, FullscreenAtTheScreensOwnSizeRuns) {
   const auto [lx, ly] = LightOnScreen({0, 0, 1024, 768});
   EXPECT_EQ(image.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
 
-  demo.Xdotool("windowfocus " + std::to_string(*window));
-  demo.Xdotool("key Escape");
+  demo.PressKey(*window, "Escape");
   int status = -1;
   ASSERT_TRUE(demo.process().WaitExit(10, &status));
   EXPECT_EQ(status, 0);
