@@ -2,6 +2,8 @@
 // targets resolved on the way out.
 #include <vector>
 
+#include "platform/d3d8/device_threads.h"
+
 #include "tests/platform/d3d8/device_fixture.h"
 
 namespace d3d8_test {
@@ -72,6 +74,58 @@ TEST_F(PresentTest, WindowedDisplayModeIsTheDesktop) {
   profile.failingCalls = {"GetDisplayMode"};
   d3d8::SetAdapterProfile(&profile);
   EXPECT_TRUE(FAILED(device->GetDisplayMode(&mode)));
+}
+
+TEST_F(PresentTest, FullscreenFrontBufferIsTheFrameAtTheSwitchedModesSize) {
+  win32::headless::ScreenConfig config;
+  config.extraModes = {{320, 200, 32, 0}};
+  win32::headless::Install(config);
+  window = MakeWindow(320, 200);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  parameters.Windowed = FALSE;
+  parameters.BackBufferWidth = 320;
+  parameters.BackBufferHeight = 200;
+  parameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+            D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  win32::headless::FailCall("ReadScreenPixels");
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(320, 200, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const auto* first = static_cast<const uint32_t*>(locked.pBits);
+  const auto* last = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 199 * locked.Pitch);
+  EXPECT_EQ(first[0], kGreen);
+  EXPECT_EQ(last[319], kGreen);
+  surface->UnlockRect();
+  surface->Release();
+  win32::headless::ClearFailures();
+}
+
+TEST_F(PresentTest, WorkerThreadCountDoesNotChangeTheImage) {
+  MakeDevice(48, 32);
+  device->SetVertexShader(kScreenVertexFvf);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  const std::vector<ScreenVertex> fan = {{24, 2, 0.5f, 1, 0xFFFF0000}, {45, 30, 0.2f, 1, 0xFF00FF00},
+                                         {3, 25, 0.9f, 1, 0xFF0000FF}};
+  std::vector<std::vector<uint32_t>> images;
+  for (UINT threads : {1u, 3u, 0u}) {
+    ASSERT_EQ(d3d8::SetDeviceWorkerThreads(device, threads), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, fan.data(), sizeof(ScreenVertex)), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    images.push_back(BackBufferPixels());
+  }
+  EXPECT_NE(images[0][16 * 48 + 24], 0xFF000000u);  // the triangle is there
+  EXPECT_EQ(images[0], images[1]);
+  EXPECT_EQ(images[0], images[2]);
+  EXPECT_EQ(d3d8::SetDeviceWorkerThreads(nullptr, 2), D3DERR_INVALIDCALL);
 }
 
 class FrontBufferTest : public DeviceTest {
