@@ -19,8 +19,9 @@ Color InterpolateColor(const Plane* planes, float fx, float fy, float w) {
                static_cast<int32_t>(ChannelToByte(EvalPlane(planes[3], fx, fy) * w))};
 }
 
-// log2 of texels per pixel step at this pixel, from the analytic derivatives of u = U/Q:
-// du/dx = (dU/dx - u dQ/dx) / Q.
+}  // namespace
+
+// From the analytic derivatives of u = U/Q: du/dx = (dU/dx - u dQ/dx) / Q.
 float LevelOfDetail(const Triangle& t, const StageState& st, float u, float v, float w) {
   const Plane* uv = t.tex[st.texCoordSet];
   const float sw = static_cast<float>(st.texture->levels[0].width);
@@ -31,8 +32,6 @@ float LevelOfDetail(const Triangle& t, const StageState& st, float u, float v, f
   if (!(rho2 > 0.0f)) return -100.0f;
   return 0.5f * std::log2(rho2);
 }
-
-}  // namespace
 
 const SamplePattern& CoveragePattern(const DrawState& s) {
   static const SamplePattern kCentre = [] {

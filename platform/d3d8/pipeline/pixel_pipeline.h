@@ -35,6 +35,15 @@ Color ShadePixel(const DrawState& s, const Triangle& t, float fx, float fy);
 // Processes pixel (x, y) whose samples in `coverage` (bit i = sample i) lie inside the triangle.
 void ProcessPixel(const TriangleContext& ctx, const RasterTarget& target, int x, int y, uint32_t coverage);
 
+// The same for up to kMaxSpan pixels (xs[i], ys[i]) at once, stage by stage over the whole run,
+// with the arithmetic of ProcessPixel (so the image is the same bit for bit).
+constexpr int kMaxSpan = 64;
+void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
+                 const uint32_t* coverage, int count);
+
+// log2 of texels per pixel step at a pixel, for stages whose filter or mip level depends on it.
+float LevelOfDetail(const Triangle& t, const StageState& st, float u, float v, float w);
+
 // The pattern a draw's coverage uses: the target's, or the centre for every sample when
 // multisampling is off.
 const SamplePattern& CoveragePattern(const DrawState& s);

@@ -1,4 +1,6 @@
-// The fast rasteriser.
+// The fast rasteriser: per row, the span where samples can be inside, then whole-pixel accept and
+// reject against the sample extremes before any per-sample test; covered pixels go to the pixel
+// pipeline a run at a time.
 #include "platform/d3d8/pipeline/raster.h"
 
 #include <algorithm>
@@ -28,6 +30,10 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
   }
   const int64_t stepX[3] = {t.edges[0].a * kSubPixelOne, t.edges[1].a * kSubPixelOne, t.edges[2].a * kSubPixelOne};
 
+  // Covered pixels wait here until a run is full or the triangle is done.
+  int xs[kMaxSpan], ys[kMaxSpan];
+  uint32_t covered[kMaxSpan];
+  int count = 0;
   for (int y = y0; y < y1; ++y) {
     const int64_t py = static_cast<int64_t>(y) * kSubPixelOne;
     const int64_t px0 = static_cast<int64_t>(x0) * kSubPixelOne;
@@ -73,10 +79,19 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
           if (ev[0] + offset[0][i] >= 0 && ev[1] + offset[1][i] >= 0 && ev[2] + offset[2][i] >= 0) coverage |= 1u << i;
         }
       }
-      if (coverage) ProcessPixel(ctx, target, x, y, coverage);
+      if (coverage) {
+        xs[count] = x;
+        ys[count] = y;
+        covered[count] = coverage;
+        if (++count == kMaxSpan) {
+          ProcessSpan(ctx, target, xs, ys, covered, count);
+          count = 0;
+        }
+      }
       for (int e = 0; e < 3; ++e) ev[e] += stepX[e];
     }
   }
+  if (count) ProcessSpan(ctx, target, xs, ys, covered, count);
 }
 
 }  // namespace d3d8::pipeline
