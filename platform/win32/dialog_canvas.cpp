@@ -121,7 +121,7 @@ void Canvas::Blend(int x, int y, uint32_t rgb, int coverage) {
   for (int shift = 0; shift <= 16; shift += 8) {
     const int from = static_cast<int>((under >> shift) & 0xFF);
     const int to = static_cast<int>((rgb >> shift) & 0xFF);
-    mixed |= static_cast<uint32_t>(from + ((to - from) * coverage + 127) / 255) << shift;
+    mixed |= static_cast<uint32_t>((from * (255 - coverage) + to * coverage + 127) / 255) << shift;
   }
   Store(x, y, Pack(mixed));
 }
