@@ -11,18 +11,25 @@ namespace {
 
 int ClampSamples(int samples) { return std::clamp(samples, 1, 16); }
 
-// Average of a pixel's samples, channel by channel, rounded to nearest.
+// Average of a pixel's samples, channel by channel, rounded to nearest. Two channels add up in
+// each half of a 32-bit word (16 samples of 255 stay below 2^16).
+template <int kSamples>
 uint32_t AverageSamples(const uint32_t* s, int n) {
-  uint32_t a = 0, r = 0, g = 0, b = 0;
+  if constexpr (kSamples > 0) n = kSamples;
+  uint32_t rb = 0, ag = 0;
   for (int i = 0; i < n; ++i) {
-    a += s[i] >> 24;
-    r += (s[i] >> 16) & 0xFF;
-    g += (s[i] >> 8) & 0xFF;
-    b += s[i] & 0xFF;
+    rb += s[i] & 0x00FF00FFu;
+    ag += (s[i] >> 8) & 0x00FF00FFu;
   }
-  const uint32_t half = static_cast<uint32_t>(n) / 2;
-  const uint32_t un = static_cast<uint32_t>(n);
-  return (((a + half) / un) << 24) | (((r + half) / un) << 16) | (((g + half) / un) << 8) | ((b + half) / un);
+  const uint32_t half = static_cast<uint32_t>(n) / 2, un = static_cast<uint32_t>(n);
+  const uint32_t a = ((ag >> 16) + half) / un, r = ((rb >> 16) + half) / un;
+  const uint32_t g = ((ag & 0xFFFF) + half) / un, b = ((rb & 0xFFFF) + half) / un;
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+template <int kSamples>
+void AverageRow(const uint32_t* s, int width, int n, uint32_t* out) {
+  for (int x = 0; x < width; ++x) out[x] = AverageSamples<kSamples>(s + static_cast<size_t>(x) * n, n);
 }
 
 // An 8-bit channel placed under a channel mask of a window surface.
@@ -40,7 +47,14 @@ void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
   if (buffer.samples > 1) {
     const uint32_t* s = buffer.SampleRow(y);
     const int n = buffer.samples;
-    for (int x = 0; x < w; ++x) out[x] = AverageSamples(s + x * n, n);
+    // The common counts get loops of fixed length.
+    switch (n) {
+      case 2: AverageRow<2>(s, w, n, out); break;
+      case 4: AverageRow<4>(s, w, n, out); break;
+      case 8: AverageRow<8>(s, w, n, out); break;
+      case 16: AverageRow<16>(s, w, n, out); break;
+      default: AverageRow<0>(s, w, n, out); break;
+    }
     return;
   }
   const uint8_t* row = buffer.Row(y);

@@ -2,6 +2,7 @@
 // fill rule, and the planes of the attributes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/draw_state.h"
@@ -50,11 +51,11 @@ ScreenVertex ToScreen(const DrawState& state, const ShadedVertex& v, bool pretra
 // coordinates that are not finite or too large for fixed point.
 bool SetupTriangle(const DrawState& state, const ScreenVertex (&v)[3], const ShadedVertex& provoking, Triangle* out);
 
-// A colour channel in [0, 1] as 0..255 (NaN reads as 0).
+// A colour channel in [0, 1] as 0..255, rounded to nearest (NaN reads as 0). Written with
+// min and max so that loops over it vectorise.
 inline uint32_t ChannelToByte(float c) {
-  if (!(c > 0.0f)) return 0;
-  if (c >= 1.0f) return 255;
-  return static_cast<uint32_t>(c * 255.0f + 0.5f);
+  const float clamped = std::min(std::max(0.0f, c), 1.0f);  // max(0, NaN) is 0
+  return static_cast<uint32_t>(static_cast<int32_t>(clamped * 255.0f + 0.5f));
 }
 
 }  // namespace d3d8::pipeline

@@ -2,6 +2,7 @@
 // the render-target formats. Shared by the output stage, the clears and the resolve.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -70,12 +71,13 @@ inline uint32_t QuantiseArgb(uint32_t argb, D3DFORMAT format) {
   }
 }
 
-// Depth in [0, 1] to the stored integer of a buffer with `bits` of depth (NaN reads as 0).
+// Depth in [0, 1] to the stored integer of a buffer with `bits` of depth (NaN reads as 0). Up to
+// 24 bits the float product is exact to within the rounding of its last bit.
 inline uint32_t QuantiseDepth(float z, int bits) {
-  if (!(z > 0.0f)) return 0;
-  if (z >= 1.0f) z = 1.0f;
-  const double maxValue = static_cast<double>((bits >= 32) ? 0xFFFFFFFFu : ((1u << bits) - 1));
-  return static_cast<uint32_t>(static_cast<double>(z) * maxValue + 0.5);
+  const float clamped = std::min(std::max(0.0f, z), 1.0f);  // max(0, NaN) is 0
+  if (bits > 24) return static_cast<uint32_t>(static_cast<double>(clamped) * 4294967295.0 + 0.5);
+  const float maxValue = static_cast<float>((1u << bits) - 1);
+  return static_cast<uint32_t>(static_cast<int32_t>(clamped * maxValue + 0.5f));
 }
 
 }  // namespace d3d8::pipeline

@@ -30,6 +30,10 @@ void ThreadPool::RunTasks() {
 void ThreadPool::WorkerLoop() {
   unsigned seen = 0;
   for (;;) {
+    // Draws come in quick succession: look for the next job for a moment before sleeping.
+    for (int spin = 0; spin < kSpinRounds && generationSeen_.load(std::memory_order_acquire) == seen; ++spin) {
+      std::this_thread::yield();
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
@@ -57,6 +61,7 @@ void ThreadPool::Run(int taskCount, const std::function<void(int)>& task) {
     next_.store(0, std::memory_order_relaxed);
     busy_ = static_cast<int>(workers_.size());
     ++generation_;
+    generationSeen_.store(generation_, std::memory_order_release);
   }
   wake_.notify_all();
   RunTasks();

@@ -36,6 +36,8 @@ class ThreadPool {
   std::atomic<int> next_{0};
   int busy_ = 0;          // workers still inside the current job
   unsigned generation_ = 0;
+  std::atomic<unsigned> generationSeen_{0};  // generation_, readable without the lock
+  static constexpr int kSpinRounds = 200;
   bool stop_ = false;
 };
 

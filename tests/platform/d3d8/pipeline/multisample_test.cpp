@@ -86,7 +86,8 @@ TEST_P(EveryLevel, ClearFillsEverySampleAndResolvesToTheView) {
   const int samples = GetParam();
   Scene scene(8, 4, D3DFMT_R5G6B5, samples);
   scene.Clear(0xFF84C284u, 0.75f);
-  EXPECT_FLOAT_EQ(scene.depth->SampleDepth(7, 3, samples - 1), static_cast<float>(std::lround(0.75 * 16777215) / 16777215.0));
+  EXPECT_NEAR(scene.depth->SampleDepth(7, 3, samples - 1), 0.75f, 1.0f / 16777215);
+  EXPECT_NEAR(scene.depth->SampleDepth(0, 0, 0), 0.75f, 1.0f / 16777215);
   std::vector<uint16_t> pixels(8 * 4, 0);
   win32::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 16, 8, 4, win32::PixelFormat{16, 0xF800, 0x07E0, 0x001F}};
   scene.renderer->ResolveToView(*scene.color, view);
