@@ -19,6 +19,7 @@ constexpr uint32_t kDarkShadow = 0x404040;  // COLOR_3DDKSHADOW
 constexpr uint32_t kText = 0x000000;        // COLOR_BTNTEXT
 constexpr uint32_t kGrayText = 0x808080;    // COLOR_GRAYTEXT
 constexpr uint32_t kWindow = 0xFFFFFF;      // COLOR_WINDOW: the inside of check boxes and radio circles
+constexpr uint32_t kWindowFrame = 0x000000; // COLOR_WINDOWFRAME: the default push button's outline
 
 constexpr int kCheckBoxSize = 13;
 constexpr int kTextGap = 4;          // between a check box or radio circle and its caption
@@ -87,7 +88,7 @@ void PushButton(const Look& look, bool isDefault) {
   RECT r = look.rect;
   canvas.Fill(r, kFace);
   if (isDefault) {
-    Frame(canvas, r, 0x000000, 0x000000);
+    Frame(canvas, r, kWindowFrame, kWindowFrame);
     r = Inset(r, 1);
   }
   const bool pushed = look.state & BST_PUSHED;
