@@ -55,13 +55,8 @@ Color ShadePixel(const DrawState& s, const Triangle& t, float fx, float fy) {
   StageRegisters r;
   Color& diffuse = r.reg[D3DTA_DIFFUSE];
   Color& specular = r.reg[D3DTA_SPECULAR];
-  if (s.flatShading) {
-    diffuse = Unpack(t.flatDiffuse);
-    specular = Unpack(t.flatSpecular);
-  } else {
-    diffuse = InterpolateColor(t.diffuse, fx, fy, w);
-    specular = s.usesSpecular ? InterpolateColor(t.specular, fx, fy, w) : Color{0, 0, 0, 0};
-  }
+  diffuse = t.constantDiffuse ? Unpack(t.flatDiffuse) : InterpolateColor(t.diffuse, fx, fy, w);
+  specular = t.constantSpecular ? Unpack(t.flatSpecular) : InterpolateColor(t.specular, fx, fy, w);
   r.reg[D3DTA_CURRENT] = diffuse;
   r.reg[D3DTA_TFACTOR] = Unpack(s.textureFactor);
   r.reg[D3DTA_TEMP] = Color{0, 0, 0, 0};

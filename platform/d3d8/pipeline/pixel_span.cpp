@@ -287,16 +287,15 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
   for (int i = 0; i < span.n; ++i) span.w[i] = 1.0f / EvalPlane(t.q, span.fx[i], span.fy[i]);
   SpanColor& diffuse = span.reg[D3DTA_DIFFUSE];
   SpanColor& specular = span.reg[D3DTA_SPECULAR];
-  if (s.flatShading) {
+  if (t.constantDiffuse) {
     FillColor(&diffuse, Unpack(t.flatDiffuse), span.n);
-    FillColor(&specular, Unpack(t.flatSpecular), span.n);
   } else {
     InterpolateColors(t.diffuse, span, &diffuse);
-    if (s.usesSpecular) {
-      InterpolateColors(t.specular, span, &specular);
-    } else {
-      FillColor(&specular, Color{0, 0, 0, 0}, span.n);
-    }
+  }
+  if (t.constantSpecular) {
+    FillColor(&specular, Unpack(t.flatSpecular), span.n);
+  } else {
+    InterpolateColors(t.specular, span, &specular);
   }
   CopyColor(&span.reg[D3DTA_CURRENT], diffuse, span.n);
   if (s.stageCount > 0) {

@@ -109,15 +109,24 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const Shaded
     return g.Make(attribute(*v[0]->attributes) * q[0], attribute(*v[1]->attributes) * q[1],
                   attribute(*v[2]->attributes) * q[2]);
   };
-  if (s.flatShading) {
-    t->flatDiffuse = PackColor(provoking.diffuse);
-    t->flatSpecular = PackColor(provoking.specular);
-  } else {
-    for (int c = 0; c < 4; ++c) {
+  // Flat shading takes the first vertex's colours; a colour equal at all three vertices needs no
+  // interpolation either.
+  auto same = [&](const float* (*get)(const ShadedVertex&)) {
+    return std::equal(get(*v[0]->attributes), get(*v[0]->attributes) + 4, get(*v[1]->attributes)) &&
+           std::equal(get(*v[0]->attributes), get(*v[0]->attributes) + 4, get(*v[2]->attributes));
+  };
+  const auto diffuseOf = [](const ShadedVertex& a) -> const float* { return a.diffuse; };
+  const auto specularOf = [](const ShadedVertex& a) -> const float* { return a.specular; };
+  t->constantDiffuse = s.flatShading || same(diffuseOf);
+  t->constantSpecular = s.flatShading || !s.usesSpecular || same(specularOf);
+  t->flatDiffuse = PackColor(s.flatShading ? provoking.diffuse : v[0]->attributes->diffuse);
+  t->flatSpecular = s.usesSpecular ? PackColor(s.flatShading ? provoking.specular : v[0]->attributes->specular) : 0;
+  for (int c = 0; c < 4; ++c) {
+    if (!t->constantDiffuse) {
       t->diffuse[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.diffuse[c]); });
-      if (s.usesSpecular) {
-        t->specular[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.specular[c]); });
-      }
+    }
+    if (!t->constantSpecular) {
+      t->specular[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.specular[c]); });
     }
   }
   for (int set = 0; set < kMaxTexCoordSets; ++set) {

@@ -40,7 +40,10 @@ struct Triangle {
   Plane diffuse[4];
   Plane specular[4];
   Plane tex[kMaxTexCoordSets][2];
-  uint32_t flatDiffuse, flatSpecular;  // 0xAARRGGBB of the first vertex, for flat shading
+  // Colours that do not vary over the triangle (flat shading, or equal at all three vertices),
+  // as 0xAARRGGBB; the planes above are not set up for them.
+  bool constantDiffuse, constantSpecular;
+  uint32_t flatDiffuse, flatSpecular;
 };
 
 // Screen position of a clip-space vertex (D3D8: x_s = X + (x/w + 1) W/2, y_s = Y + (1 - y/w) H/2,
