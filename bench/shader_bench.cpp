@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -138,6 +139,27 @@ void CelShader(benchmark::State& state) {
   workload.Run(state);
 }
 BENCHMARK(CelShader)->Unit(benchmark::kMillisecond);
+
+// As the device calls it: 128 vertices at a time from a small input block that stays in cache.
+void CelShaderInDeviceBatches(benchmark::State& state) {
+  static Workload workload;
+  static const bool built = workload.Build(ReadFile(CelShaderPath()));
+  if (!built) {
+    state.SkipWithError("shader did not build");
+    return;
+  }
+  constexpr size_t kDeviceBatch = 128;
+  for (auto _ : state) {
+    for (size_t done = 0; done < kVertices; done += kDeviceBatch) {
+      const size_t count = std::min(kDeviceBatch, kVertices - done);
+      RunProgram(*workload.program, workload.constants, workload.inputs.get(), workload.outputs.data() + done, count);
+    }
+    benchmark::DoNotOptimize(workload.outputs.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kVertices));
+}
+BENCHMARK(CelShaderInDeviceBatches)->Unit(benchmark::kMillisecond);
 
 void EveryRegisterFile(benchmark::State& state) {
   static Workload workload;
