@@ -1,11 +1,12 @@
 // Source to tokens: one table over every instruction, register file, write mask, swizzle,
-// negation, relative-addressing form, comment style, line ending and preprocessor feature;
-// then the def constants fragment.
+// negation, relative-addressing form, comment style, line ending and preprocessor feature, each
+// also round-tripped through the disassembler; then the def constants fragment.
 #include <gtest/gtest.h>
 
 #include <iomanip>
 #include <sstream>
 
+#include "platform/d3dx8/disassembler.h"
 #include "tests/platform/d3dx8/assembler/assembler_support.h"
 
 namespace assembler_test {
@@ -133,6 +134,9 @@ TEST(AssemblerTokens, SourceToTokens) {
     EXPECT_EQ(result.hr, D3D_OK) << c.source << "\n" << result.errors;
     EXPECT_EQ(result.function, c.tokens) << c.source << "\n got      " << Hex(result.function) << "\n expected "
                                          << Hex(c.tokens);
+    std::string text;
+    ASSERT_TRUE(d3dx::DisassembleShader(c.tokens.data(), c.tokens.size(), &text)) << c.source;
+    EXPECT_EQ(Assemble(text, D3DXASM_SKIPVALIDATION).function, c.tokens) << c.source << "\n" << text;
   }
 }
 
