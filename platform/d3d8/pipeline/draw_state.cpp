@@ -71,6 +71,13 @@ DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, c
     d.stages[i] = DeriveStage(state, i);
     if (d.stages[i].texture) d.texCoordSets |= 1u << d.stages[i].texCoordSet;
     if (ReadsRegister(d.stages[i], D3DTA_SPECULAR)) specularReads = 1;
+    for (uint8_t reg = D3DTA_DIFFUSE; reg <= D3DTA_TEMP; ++reg) {
+      if (ReadsRegister(d.stages[i], reg)) d.registersRead |= 1u << reg;
+    }
+    // The blend operations read an alpha of their own.
+    if (d.stages[i].colorOp == D3DTOP_BLENDFACTORALPHA || d.stages[i].alphaOp == D3DTOP_BLENDFACTORALPHA) {
+      d.registersRead |= 1u << D3DTA_TFACTOR;
+    }
     d.stageCount = i + 1;
   }
   d.textureFactor = rs[D3DRS_TEXTUREFACTOR];

@@ -66,6 +66,7 @@ struct DrawState {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0, minZ = 0, maxZ = 1;
   uint32_t texCoordSets = 0;         // bit i: coordinate set i is read by some stage
+  uint32_t registersRead = 0;        // bit r: some stage reads register r (D3DTA_DIFFUSE ..)
 };
 
 DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth);

@@ -38,7 +38,7 @@ struct Span {
         y[m] = y[i];
         fx[m] = fx[i];
         fy[m] = fy[i];
-        std::memcpy(z[m], z[i], sizeof(uint32_t) * samples);
+        for (int k = 0; k < samples; ++k) z[m][k] = z[i][k];
         if constexpr (kWithShading) {
           w[m] = w[i];
           for (int r : {D3DTA_CURRENT, D3DTA_SPECULAR}) {
@@ -128,6 +128,19 @@ void EvaluateSpan(const Operation& op, const int32_t* x, const int32_t* y, const
   }
 }
 
+// Point sampling of 32-bit texels with the two common addressing modes fixed: what SamplePoint
+// does for them.
+template <uint8_t kAddressU, uint8_t kAddressV>
+void SamplePointWords(const TextureLevel& level, uint32_t alpha, const float* u, const float* v, int n, SpanColor* out) {
+  const float width = static_cast<float>(level.width), height = static_cast<float>(level.height);
+  for (int i = 0; i < n; ++i) {
+    const int x = AddressTexel(FloorToInt(u[i] * width), level.width, kAddressU);
+    const int y = AddressTexel(FloorToInt(v[i] * height), level.height, kAddressV);
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(level.bits + static_cast<ptrdiff_t>(y) * level.pitch);
+    UnpackInto(out, i, row[x] | alpha);
+  }
+}
+
 // The texture colour of a stage for every pixel of the run.
 void SampleSpan(const Triangle& t, const StageState& st, Span* span) {
   SpanColor& out = span->reg[D3DTA_TEXTURE];
@@ -144,6 +157,22 @@ void SampleSpan(const Triangle& t, const StageState& st, Span* span) {
   }
   if (!st.needsLod && st.magFilter == D3DTEXF_POINT) {
     const TextureLevel& level = st.texture->levels[0];
+    const bool wordTexels = st.texture->format != D3DFMT_R5G6B5;
+    const bool clampU = st.addressU == D3DTADDRESS_CLAMP, clampV = st.addressV == D3DTADDRESS_CLAMP;
+    const bool wrapU = st.addressU == D3DTADDRESS_WRAP, wrapV = st.addressV == D3DTADDRESS_WRAP;
+    if (wordTexels && (clampU || wrapU) && (clampV || wrapV)) {
+      const uint32_t alpha = st.texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+      if (clampU && wrapV) {
+        SamplePointWords<D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP>(level, alpha, u, v, span->n, &out);
+      } else if (clampU) {
+        SamplePointWords<D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP>(level, alpha, u, v, span->n, &out);
+      } else if (wrapV) {
+        SamplePointWords<D3DTADDRESS_WRAP, D3DTADDRESS_WRAP>(level, alpha, u, v, span->n, &out);
+      } else {
+        SamplePointWords<D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP>(level, alpha, u, v, span->n, &out);
+      }
+      return;
+    }
     for (int i = 0; i < span->n; ++i) UnpackInto(&out, i, SamplePoint(st, level, u[i], v[i]));
     return;
   }
@@ -157,8 +186,14 @@ void RunStageSpan(const StageState& st, Span* span) {
   const int n = span->n;
   static const int32_t kZeros[kMaxSpan] = {};
   SpanColor scratch[3];
-  SpanColor result;
-  CopyColor(&result, span->reg[D3DTA_CURRENT], n);
+  // Each result depends only on the same pixel's inputs, and the colour operation reads no
+  // colour channel of another, so results can go straight into CURRENT; only a DOTPRODUCT3
+  // alpha operation reads colour channels the colour operation has already replaced.
+  const bool inPlace = st.resultArg == D3DTA_CURRENT &&
+                       !(st.alphaOp != D3DTOP_DISABLE && OperationFor(st.alphaOp).formula == Formula::Dot3);
+  SpanColor separate;
+  SpanColor& result = inPlace ? span->reg[D3DTA_CURRENT] : separate;
+  if (!inPlace) CopyColor(&result, span->reg[D3DTA_CURRENT], n);
   auto run = [&](uint8_t opCode, uint8_t arg0, uint8_t arg1, uint8_t arg2, bool alpha) {
     const Operation& op = OperationFor(opCode);
     const SpanColor& a0 = SpanArgument(*span, arg0, &scratch[0]);
@@ -178,7 +213,7 @@ void RunStageSpan(const StageState& st, Span* span) {
   };
   run(st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, false);
   if (st.alphaOp != D3DTOP_DISABLE) run(st.alphaOp, st.alphaArg0, st.alphaArg1, st.alphaArg2, true);
-  CopyColor(&span->reg[st.resultArg], result, n);
+  if (!inPlace) CopyColor(&span->reg[st.resultArg], result, n);
 }
 
 void DepthPasses(const DrawState& s, const RasterTarget& target, const Span& span, uint32_t* pass) {
@@ -292,16 +327,17 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
   } else {
     InterpolateColors(t.diffuse, span, &diffuse);
   }
-  if (t.constantSpecular) {
+  if (!s.usesSpecular) {
+    // Never read.
+  } else if (t.constantSpecular) {
     FillColor(&specular, Unpack(t.flatSpecular), span.n);
   } else {
     InterpolateColors(t.specular, span, &specular);
   }
   CopyColor(&span.reg[D3DTA_CURRENT], diffuse, span.n);
-  if (s.stageCount > 0) {
-    FillColor(&span.reg[D3DTA_TFACTOR], Unpack(s.textureFactor), span.n);
-    FillColor(&span.reg[D3DTA_TEMP], Color{0, 0, 0, 0}, span.n);
-  }
+  // Registers no stage reads stay unset.
+  if (s.registersRead & (1u << D3DTA_TFACTOR)) FillColor(&span.reg[D3DTA_TFACTOR], Unpack(s.textureFactor), span.n);
+  if (s.registersRead & (1u << D3DTA_TEMP)) FillColor(&span.reg[D3DTA_TEMP], Color{0, 0, 0, 0}, span.n);
   for (int k = 0; k < s.stageCount; ++k) {
     SampleSpan(t, s.stages[k], &span);
     RunStageSpan(s.stages[k], &span);

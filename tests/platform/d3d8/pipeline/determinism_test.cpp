@@ -42,6 +42,16 @@ std::vector<uint32_t> DrawRandomScene(const Config& config, int threads, bool re
       scene.state.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
       scene.state.stageState[0][D3DTSS_MAGFILTER] = draw == 3 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
       scene.state.stageState[0][D3DTSS_ADDRESSU] = draw == 2 ? D3DTADDRESS_MIRROR : D3DTADDRESS_WRAP;
+      // A second stage reading the factor, and one whose alpha is a dot product of colours.
+      scene.state.renderState[D3DRS_TEXTUREFACTOR] = 0x80402010u;
+      scene.state.textures[1] = &texture.view;
+      scene.state.stageState[1][D3DTSS_COLOROP] = draw == 2 ? D3DTOP_ADD : D3DTOP_MODULATE2X;
+      scene.state.stageState[1][D3DTSS_COLORARG1] = D3DTA_CURRENT;
+      scene.state.stageState[1][D3DTSS_COLORARG2] = draw == 2 ? (D3DTA_TFACTOR | D3DTA_COMPLEMENT) : D3DTA_TEXTURE;
+      scene.state.stageState[1][D3DTSS_ALPHAOP] = draw == 2 ? D3DTOP_BLENDFACTORALPHA : D3DTOP_DOTPRODUCT3;
+      scene.state.stageState[1][D3DTSS_ALPHAARG1] = D3DTA_CURRENT;
+      scene.state.stageState[1][D3DTSS_ALPHAARG2] = D3DTA_TEXTURE;
+      if (draw > 3) scene.state.stageState[1][D3DTSS_COLOROP] = D3DTOP_DISABLE;
     }
     std::vector<ShadedVertex> v;
     const bool clip = draw % 2 == 1;
