@@ -42,8 +42,8 @@ struct CheckFailure {
   const char* message = "";
 };
 
-// Reads at most maxTokens DWORDs. inputs, when given, lists the declared input registers (bit r
-// for v<r>); without it any input register may be read.
+// Reads at most maxTokens DWORDs. declaredInputs, when given, has bit r set for each input
+// register v<r> the declaration provides; without it any input register may be read.
 HRESULT CheckFunction(const DWORD* function, size_t maxTokens, const uint32_t* declaredInputs,
                       DecodedFunction* decoded, CheckFailure* failure);
 

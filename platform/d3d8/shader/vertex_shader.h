@@ -37,7 +37,9 @@ struct Declaration {
 };
 
 // Parses a declaration up to D3DVSD_END. D3DERR_INVALIDCALL for an unknown token, a register or
-// stream out of range, a constant outside c0-c95, or no D3DVSD_END within 4096 tokens.
+// stream out of range, a constant outside c0-c95, or no D3DVSD_END within 4096 tokens; also for
+// register data before any D3DVSD_STREAM, a register or stream given twice, reserved bits set,
+// and the tessellator and extension tokens, which this device does not support.
 HRESULT ParseDeclaration(const DWORD* tokens, Declaration* declaration);
 
 // Expands one element of vertex data to the four components of an input register.
@@ -51,8 +53,11 @@ struct ProgramDeleter {
 using ProgramPtr = std::unique_ptr<Program, ProgramDeleter>;
 
 // Checks a function (version token to end token) against the device: version 1.0 or 1.1,
-// registers in range, read-port limits, a0 only in 1.1, oPos written, inputs the declaration
-// provides. Decodes it once into the interpreter's form. D3DERR_INVALIDCALL on any mismatch.
+// registers in range, read-port limits, a0 only in 1.1 and loaded before a relative read, oPos
+// written in full, legal masks, at most 128 instruction slots, and only inputs the declaration
+// provides (reading an undeclared v# is refused, as Direct3D refuses it). Comment tokens are
+// skipped; co-issue, lrp and the later dcl/def tokens are refused. Decodes it once into the
+// interpreter's form. D3DERR_INVALIDCALL on any mismatch.
 HRESULT CreateProgram(const DWORD* function, const Declaration& declaration, ProgramPtr* program);
 
 // Checks a function as CreateProgram does, except that any input register may be read; reads at
@@ -64,7 +69,9 @@ HRESULT ValidateFunction(const DWORD* function, size_t maxTokens, int* instructi
 // Runs the program over count vertices. inputs[i] holds the 16 input registers of vertex i;
 // constants holds c0-c95. oD0/oD1 are clamped to [0, 1]; outputs never written are (0, 0, 0, 1)
 // for colours and (0, 0, 0, 1) for texture coordinates, components never written take the same
-// defaults; fog and point size are 1 when oFog/oPts are not written. Thread-safe for concurrent
+// defaults; fog and point size are 1 when oFog/oPts are not written. Scalar instructions read the
+// w of an unswizzled source; a0.x is loaded with floor(x); relative reads outside c0-c95 and
+// temporaries read before they are written give (0, 0, 0, 0). Thread-safe for concurrent
 // calls on one program; allocates nothing after the first call on a thread.
 void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
                 pipeline::ShadedVertex* outputs, size_t count);
