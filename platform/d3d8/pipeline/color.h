@@ -19,8 +19,11 @@ inline uint32_t Pack(const Color& c) {
          static_cast<uint32_t>(c.b);
 }
 
-// a * b / 255, rounded to nearest.
-inline int32_t Mul255(int32_t a, int32_t b) { return (a * b + 127) / 255; }
+// v / 255 rounded as (v + 127) / 255 is, without the division; exact for 0 <= v <= 65662.
+inline int32_t Div255(int32_t v) { return ((v + 128) + ((v + 128) >> 8)) >> 8; }
+
+// a * b / 255 for channels in 0..255, rounded to nearest.
+inline int32_t Mul255(int32_t a, int32_t b) { return Div255(a * b); }
 
 inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 

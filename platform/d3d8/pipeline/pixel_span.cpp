@@ -216,15 +216,28 @@ void RunStageSpan(const StageState& st, Span* span) {
   if (!inPlace) CopyColor(&span->reg[st.resultArg], result, n);
 }
 
-void DepthPasses(const DrawState& s, const RasterTarget& target, const Span& span, uint32_t* pass) {
-  const int ns = s.samples;
+template <uint8_t kFunc>
+void DepthPassesWith(int samples, const RasterTarget& target, const Span& span, uint32_t* pass) {
   for (int i = 0; i < span.n; ++i) {
-    const uint32_t* stored = target.depth->DepthRow(span.y[i]) + static_cast<size_t>(span.x[i]) * ns;
+    const uint32_t* stored = target.depth->DepthRow(span.y[i]) + static_cast<size_t>(span.x[i]) * samples;
     uint32_t p = 0;
-    for (int k = 0; k < ns; ++k) {
-      if ((span.coverage[i] >> k & 1) && Compare(s.depth.func, span.z[i][k], stored[k])) p |= 1u << k;
+    for (int k = 0; k < samples; ++k) {
+      if (Compare(kFunc, span.z[i][k], stored[k])) p |= 1u << k;
     }
-    pass[i] = p;
+    pass[i] = p & span.coverage[i];
+  }
+}
+
+void DepthPasses(const DrawState& s, const RasterTarget& target, const Span& span, uint32_t* pass) {
+  switch (s.depth.func) {
+    case D3DCMP_LESS: DepthPassesWith<D3DCMP_LESS>(s.samples, target, span, pass); break;
+    case D3DCMP_LESSEQUAL: DepthPassesWith<D3DCMP_LESSEQUAL>(s.samples, target, span, pass); break;
+    case D3DCMP_GREATER: DepthPassesWith<D3DCMP_GREATER>(s.samples, target, span, pass); break;
+    case D3DCMP_GREATEREQUAL: DepthPassesWith<D3DCMP_GREATEREQUAL>(s.samples, target, span, pass); break;
+    case D3DCMP_EQUAL: DepthPassesWith<D3DCMP_EQUAL>(s.samples, target, span, pass); break;
+    case D3DCMP_NOTEQUAL: DepthPassesWith<D3DCMP_NOTEQUAL>(s.samples, target, span, pass); break;
+    case D3DCMP_NEVER: DepthPassesWith<D3DCMP_NEVER>(s.samples, target, span, pass); break;
+    default: DepthPassesWith<D3DCMP_ALWAYS>(s.samples, target, span, pass); break;
   }
 }
 

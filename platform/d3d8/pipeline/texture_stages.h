@@ -64,7 +64,7 @@ inline int32_t EvaluateChannel(Formula formula, int shift, int32_t x, int32_t y,
     case Formula::AddSigned: return Clamp255((x + y - 128) * (1 << shift));
     case Formula::Subtract: return Clamp255(x - y);
     case Formula::AddSmooth: return Clamp255(x + y - Mul255(x, y));
-    case Formula::Blend: return (x * f + y * (255 - f) + 127) / 255;
+    case Formula::Blend: return Div255(x * f + y * (255 - f));
     case Formula::BlendPremul: return Clamp255(x + Mul255(y, 255 - f));
     case Formula::ModAlphaAdd: return isAlpha ? Mul255(x, y) : Clamp255(x + Mul255(a1Alpha, y));
     case Formula::ModColorAdd: return isAlpha ? Mul255(x, y) : Clamp255(Mul255(x, y) + a1Alpha);
@@ -72,7 +72,7 @@ inline int32_t EvaluateChannel(Formula formula, int shift, int32_t x, int32_t y,
     case Formula::ModInvColorAdd: return isAlpha ? Mul255(x, y) : Clamp255(Mul255(255 - x, y) + a1Alpha);
     case Formula::Dot3: return dot;
     case Formula::MultiplyAdd: return Clamp255(z + Mul255(x, y));
-    case Formula::Lerp: return (z * x + (255 - z) * y + 127) / 255;
+    case Formula::Lerp: return Div255(z * x + (255 - z) * y);
   }
   return x;
 }
