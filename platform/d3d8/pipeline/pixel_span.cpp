@@ -41,9 +41,8 @@ struct Span {
         for (int k = 0; k < samples; ++k) z[m][k] = z[i][k];
         if constexpr (kWithShading) {
           w[m] = w[i];
-          for (int r : {D3DTA_CURRENT, D3DTA_SPECULAR}) {
-            for (int ch = 0; ch < 4; ++ch) reg[r].c[ch][m] = reg[r].c[ch][i];
-          }
+          // Only the shaded colour is read after the tests.
+          for (int ch = 0; ch < 4; ++ch) reg[D3DTA_CURRENT].c[ch][m] = reg[D3DTA_CURRENT].c[ch][i];
         }
       }
       coverage[m] = newCoverage[i];
