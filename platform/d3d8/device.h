@@ -168,6 +168,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   float constants_[shader::kConstantRegisters][4] = {};
 
   ShownFrame shownFrame_;
+  std::vector<uint32_t> stretchScratch_;
   std::chrono::steady_clock::time_point nextRefresh_{};
 
   static constexpr size_t kVertexBatch = 128;  // vertices shaded at once, small enough to stay in cache

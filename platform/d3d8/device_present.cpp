@@ -1,5 +1,6 @@
 // IDirect3DDevice8: Present into the window, the display mode and the front buffer read-back.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <thread>
 
@@ -32,6 +33,35 @@ uint32_t ToArgb(uint32_t pixel, const win32::PixelFormat& format) {
          Channel(pixel, format.blueMask);
 }
 
+// An 8-bit channel placed in a window pixel's mask, keeping its top bits.
+uint32_t Place(uint32_t value, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = std::countr_zero(mask);
+  int bits = std::popcount(mask);
+  return bits >= 8 ? (value << (bits - 8)) << shift : (value >> (8 - bits)) << shift;
+}
+
+// A client area of another size than the back buffer shows the frame stretched over it, as a
+// windowed present does on the platform; each window pixel takes the frame pixel under its centre.
+void StretchToView(const pipeline::ColorBuffer& frame, const win32::PixelView& view, std::vector<uint32_t>* scratch) {
+  int bytesPerPixel = view.format.bitsPerPixel / 8;
+  if (bytesPerPixel != 2 && bytesPerPixel != 4) return;
+  const int64_t width = frame.Width();
+  const int64_t height = frame.Height();
+  scratch->resize(static_cast<size_t>(width * height));
+  frame.ResolveToArgb(scratch->data(), static_cast<int>(width) * 4);
+  for (int y = 0; y < view.height; ++y) {
+    const uint32_t* source = scratch->data() + ((2 * y + 1) * height / (2 * view.height)) * width;
+    uint8_t* row = view.pixels + static_cast<ptrdiff_t>(y) * view.pitch;
+    for (int x = 0; x < view.width; ++x) {
+      uint32_t argb = source[(2 * x + 1) * width / (2 * view.width)];
+      uint32_t pixel = Place((argb >> 16) & 0xFF, view.format.redMask) | Place((argb >> 8) & 0xFF, view.format.greenMask) |
+                       Place(argb & 0xFF, view.format.blueMask);
+      std::memcpy(row + static_cast<ptrdiff_t>(x) * bytesPerPixel, &pixel, bytesPerPixel);
+    }
+  }
+}
+
 }  // namespace
 
 HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
@@ -47,8 +77,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                         const void* /*dirtyRegion*/) {
   if (ProfileFails("Present")) return D3DERR_INVALIDCALL;
-  // Presenting part of the frame, or stretched, is not supported: the back buffer goes 1:1 to
-  // the client area's top-left corner.
+  // Presenting part of the frame is not supported: the whole back buffer fills the client area.
   if (sourceRect != nullptr || destRect != nullptr) return D3DERR_INVALIDCALL;
   if (inScene_ || backBuffer_->Locked()) return D3DERR_INVALIDCALL;
   HWND window = destWindowOverride != nullptr ? destWindowOverride : deviceWindow_;
@@ -56,10 +85,11 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   win32::PixelView view{};
   if (win32::LockWindowPixels(window, &view)) {
     const pipeline::ColorBuffer& frame = *backBuffer_->Buffer();
-    // Only the part of the client area the frame covers is written.
-    view.width = std::min(view.width, frame.Width());
-    view.height = std::min(view.height, frame.Height());
-    frame.ResolveToView(view);
+    if (view.width == frame.Width() && view.height == frame.Height()) {
+      frame.ResolveToView(view);
+    } else if (view.width > 0 && view.height > 0) {
+      StretchToView(frame, view, &stretchScratch_);
+    }
     KeepShownFrame(window, view);
     win32::PresentWindowPixels(window);
   }

@@ -32,6 +32,32 @@ TEST_F(PresentTest, PresentShowsTheClearedFrameInTheWindow) {
   EXPECT_EQ(device->Present(&part, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
 }
 
+TEST_F(PresentTest, AClientAreaOfAnotherSizeGetsTheFrameStretched) {
+  MakeDevice(16, 8);
+  const D3DRECT right{8, 0, 16, 8};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  device->Clear(1, &right, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{32, 16}, Size{8, 4}, Size{24, 12}, Size{16, 8}}) {  // WS_POPUP: client = outer size
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    ASSERT_TRUE(MoveWindow(window, 0, 0, size.width, size.height, TRUE));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels = Presented(window, &width, &height);
+    ASSERT_EQ(width, size.width);
+    ASSERT_EQ(height, size.height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t expected = 2 * x + 1 < width ? 0xFFFF0000u : 0xFF0000FFu;  // the left half is red
+        ASSERT_EQ(pixels[y * width + x], expected) << x << "," << y << " of " << width << "x" << height;
+      }
+    }
+  }
+}
+
 TEST_F(PresentTest, PresentConvertsToA16BitScreen) {
   win32::headless::ScreenConfig config;
   config.bitsPerPixel = 16;
