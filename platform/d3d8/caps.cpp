@@ -12,6 +12,9 @@ namespace {
 
 constexpr DWORD kFvfCapsTexCoordCountMask = 0x0000FFFF;
 constexpr DWORD kTextureFilterMipPoint = 0x00010000;
+constexpr DWORD kTextureCapsMipMap = 0x00004000;
+// The eight stencil operations; cap bit = 1 << (D3DSTENCILOP value - 1).
+constexpr DWORD kStencilCapsAll = 0x000000FF;
 // Blend factors follow the same rule as texture operations: cap bit = 1 << (value - 1).
 constexpr DWORD kBlendCapsBothSrcAlpha = 1u << (D3DBLEND_BOTHSRCALPHA - 1);
 constexpr DWORD kBlendCapsBothInvSrcAlpha = 1u << (D3DBLEND_BOTHINVSRCALPHA - 1);
@@ -43,7 +46,7 @@ void FillCaps(D3DCAPS8* caps) {
   caps->SrcBlendCaps = blendFactors | kBlendCapsBothSrcAlpha | kBlendCapsBothInvSrcAlpha;
   caps->DestBlendCaps = blendFactors;
   caps->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB;
-  caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;
+  caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | kTextureCapsMipMap;
   caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
                             D3DPTFILTERCAPS_MAGFLINEAR | kTextureFilterMipPoint;
   caps->TextureAddressCaps =
@@ -54,6 +57,7 @@ void FillCaps(D3DCAPS8* caps) {
   caps->MaxTextureAspectRatio = kMaxTextureSize;
   caps->MaxAnisotropy = 1;
   caps->MaxVertexW = 1e10f;
+  caps->StencilCaps = kStencilCapsAll;
   caps->FVFCaps = pipeline::kMaxTexCoordSets & kFvfCapsTexCoordCountMask;
   // The stage combiner operations the pixel stages implement; each cap bit is 1 << (op - 1).
   for (D3DTEXTUREOP op : kImplementedTextureOps) caps->TextureOpCaps |= 1u << (op - 1);
