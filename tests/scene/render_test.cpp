@@ -168,10 +168,10 @@ TEST(FirstFrame, FourTimesMultisampledSmoothsTheEdges) {
   ASSERT_EQ(Framework::Instance().multisampleType, D3DMULTISAMPLE_4_SAMPLES);
   ASSERT_TRUE(demotest::RunLoopPass());
   const Image image = Presented();
-  demotest::SavePng((std::filesystem::path(CELSHADE_TEST_OUTPUT_DIR) / "frame_4x.png").string(), image);
   ProbeFrame(image, 0, false);
   // Without multisampling the torus shows its three bands alone.
   EXPECT_GT(ScanTorus(image, 0).torusColours.size(), 10u) << "edge pixels mix their samples";
+  CompareWithReference(image, "first_frame_4x.png");
 }
 
 TEST(FirstFrame, SixteenBitDesktop) {
@@ -181,8 +181,8 @@ TEST(FirstFrame, SixteenBitDesktop) {
   ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
   ASSERT_TRUE(demotest::RunLoopPass());
   const Image image = Presented();
-  demotest::SavePng((std::filesystem::path(CELSHADE_TEST_OUTPUT_DIR) / "frame_16bit.png").string(), image);
   ProbeFrame(image, 8, false);
+  CompareWithReference(image, "first_frame_16bit.png");
 }
 
 TEST(FrameKeys, HeldF1GivesOneScreenshotPerKeyRepeatAndAtMostOnePerFrame) {
