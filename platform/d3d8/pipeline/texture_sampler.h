@@ -1,6 +1,7 @@
 // Texture sampling: addressing modes, point and linear filtering, mip level choice.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d8/pipeline/color.h"
@@ -8,12 +9,12 @@
 
 namespace d3d8::pipeline {
 
-// floor(f) as an int, with NaN and far-out values pinned to a large finite range.
+// floor(f) as an int, with NaN and far-out values pinned to a large finite range (written with
+// min and max so that loops over it vectorise; max(-1e9, NaN) is -1e9).
 inline int FloorToInt(float f) {
-  if (!(f > -1.0e9f)) return -1000000000;
-  if (f > 1.0e9f) return 1000000000;
-  const int i = static_cast<int>(f);
-  return i - (f < static_cast<float>(i) ? 1 : 0);
+  const float pinned = std::min(std::max(-1.0e9f, f), 1.0e9f);
+  const int i = static_cast<int>(pinned);
+  return i - (pinned < static_cast<float>(i) ? 1 : 0);
 }
 
 // Texel index i of a row or column of `size` texels under an addressing mode; -1 for the border.
@@ -21,6 +22,7 @@ inline int AddressTexel(int i, int size, uint8_t mode) {
   if (i >= 0 && i < size) return i;
   switch (mode) {
     case D3DTADDRESS_WRAP: {
+      if ((size & (size - 1)) == 0) return i & (size - 1);  // the same, for powers of two
       const int m = i % size;
       return m < 0 ? m + size : m;
     }
