@@ -144,6 +144,8 @@ bool RunLoopPass() {
 }
 
 D3DCAPS8 DefaultCaps() {
+  win32::headless::Install();  // the adapter answers from a display
+  d3d8::SetAdapterProfile(nullptr);
   IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
   D3DCAPS8 caps{};
   if (direct3d) {

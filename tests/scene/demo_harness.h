@@ -60,7 +60,8 @@ void StartDemo();
 // One pass of the main loop: the pump, then a frame when it returns true. Returns its result.
 bool RunLoopPass();
 
-// The device's caps as the adapter reports them, for a profile that changes a few fields.
+// The device's caps as the adapter reports them, for a profile that changes a few fields. Call it
+// before making the DemoEnvironment: it installs the default headless window system.
 D3DCAPS8 DefaultCaps();
 
 // The demo's own celVS.txt.
