@@ -15,8 +15,8 @@ struct WindowDesc {
   D3DFORMAT displayFormat;  // wanted for fullscreen use
   D3DFORMAT depthFormat;
   bool fullscreen;
-  IDirect3D8** direct3dOut;       // receives the Direct3D object (null included)
-  IDirect3DDevice8** deviceOut;   // receives the device
+  IDirect3D8** direct3dOut;      // receives the Direct3D object (null included)
+  IDirect3DDevice8** deviceOut;  // receives the device
 };
 
 // The negotiated formats of one mode (windowed or fullscreen).
