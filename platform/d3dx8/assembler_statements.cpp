@@ -157,6 +157,10 @@ class Assembler {
       shader_->function.back() = version11_ ? kVersion11 : kVersion10;
       return true;
     }
+    if (lower.find_first_of(" \t") != std::string::npos) {
+      *error = "the version statement must stand on a line of its own";
+      return false;
+    }
     *error = "unsupported shader version '" + lower + "' (vs.1.0 and vs.1.1 only)";
     return false;
   }

@@ -253,8 +253,8 @@ void RunProgram(const Program& program, const float (*constants)[4], const float
   for (size_t base = 0; base < count; base += kBatch) {
     const int n = static_cast<int>(std::min<size_t>(kBatch, count - base));
     for (uint32_t slot : program.clearedSlots) std::fill_n(r + RowOffset(slot, 0), 4 * kBatch, 0.0f);
-    // Start loading the next batch's inputs while this one runs: the input array is usually
-    // far larger than the caches, and only a few of its registers are read.
+    // Start loading the next batch's inputs while this one runs: over a long input array only a
+    // few registers of each vertex are read, which the hardware prefetcher serves poorly.
     const size_t ahead = std::min<size_t>(kBatch, count - std::min(count, base + kBatch));
     for (const RegisterBinding& binding : program.inputs) {
       for (size_t i = 0; i < ahead; ++i) __builtin_prefetch(inputs[base + kBatch + i][binding.reg]);

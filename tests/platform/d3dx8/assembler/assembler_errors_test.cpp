@@ -43,6 +43,7 @@ TEST(AssemblerErrors, EachFailureNamesItsLine) {
       {"vs.1.2", "vs.1.2\nmov oPos, v0", 1},
       {"pixel shader", "ps.1.1\nmov r0, v0", 1},
       {"version twice", "vs.1.1\nvs.1.1\nmov oPos, v0", 2},
+      {"instruction after the version", "\nvs.1.1 mov oPos, v0", 2},
       {"a0 in vs.1.0", "vs.1.0\nmov oPos, v0\nmov a0.x, v0.x", 3},
       {"relative read in vs.1.0", "vs.1.0\nmov oPos, v0\nmov r0, c[a0.x]", 3},
       {"r12", "vs.1.1\nmov oPos, v0\nmov r12, v0", 3},
