@@ -76,6 +76,13 @@ void FillCaps(D3DCAPS8* caps) {
 
 }  // namespace
 
+bool IsImplementedTextureOp(DWORD op) {
+  for (D3DTEXTUREOP implemented : kImplementedTextureOps) {
+    if (implemented == op) return true;
+  }
+  return false;
+}
+
 void GetSoftwareDeviceCaps(D3DCAPS8* caps) {
   const AdapterProfile* profile = CurrentAdapterProfile();
   if (profile != nullptr && profile->caps) {

@@ -15,4 +15,7 @@ constexpr UINT kMaxVertexIndex = 0x000FFFFF;
 // What the device really does; the profile's caps when a test installed some.
 void GetSoftwareDeviceCaps(D3DCAPS8* caps);
 
+// Whether the texture stages implement this D3DTEXTUREOP.
+bool IsImplementedTextureOp(DWORD op);
+
 }  // namespace d3d8

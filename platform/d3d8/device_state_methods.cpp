@@ -2,6 +2,7 @@
 // the bindings of textures, streams and indices.
 #include <cmath>
 
+#include "platform/d3d8/caps.h"
 #include "platform/d3d8/device.h"
 
 namespace d3d8 {
@@ -206,8 +207,26 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   return D3D_OK;
 }
 
+// The stages as set can be drawn in one pass when every enabled stage asks for operations,
+// arguments and filters the pixel stages have.
 HRESULT Device::ValidateDevice(DWORD* numPasses) {
   if (numPasses == nullptr) return D3DERR_INVALIDCALL;
+  *numPasses = 0;
+  for (int stage = 0; stage < pipeline::kMaxTextureStages; ++stage) {
+    const DWORD* s = state_.stageState[stage];
+    if (s[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+    if (!IsImplementedTextureOp(s[D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    if (!IsImplementedTextureOp(s[D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
+    for (D3DTEXTURESTAGESTATETYPE arg : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2}) {
+      if ((s[arg] & D3DTA_SELECTMASK) > D3DTA_TEMP) return D3DERR_UNSUPPORTEDCOLORARG;
+    }
+    for (D3DTEXTURESTAGESTATETYPE arg : {D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2}) {
+      if ((s[arg] & D3DTA_SELECTMASK) > D3DTA_TEMP) return D3DERR_UNSUPPORTEDALPHAARG;
+    }
+    for (D3DTEXTURESTAGESTATETYPE filter : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER}) {
+      if (s[filter] > D3DTEXF_LINEAR) return D3DERR_UNSUPPORTEDTEXTUREFILTER;
+    }
+  }
   *numPasses = 1;
   return D3D_OK;
 }

@@ -232,3 +232,40 @@ TEST_F(StateTest, VertexShaderHandlesAndFormatCodes) {
 
 }  // namespace
 }  // namespace d3d8_test
+
+namespace d3d8_test {
+namespace {
+
+TEST_F(StateTest, ValidateDeviceNamesWhatTheStagesCannotDo) {
+  MakeDevice();
+  struct Case {
+    DWORD stage;
+    D3DTEXTURESTAGESTATETYPE type;
+    DWORD value;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {0, D3DTSS_COLOROP, D3DTOP_MODULATE2X, D3D_OK},
+      {0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP, D3DERR_UNSUPPORTEDCOLOROPERATION},
+      {0, D3DTSS_ALPHAOP, D3DTOP_PREMODULATE, D3DERR_UNSUPPORTEDALPHAOPERATION},
+      {0, D3DTSS_COLORARG2, 6, D3DERR_UNSUPPORTEDCOLORARG},
+      {0, D3DTSS_COLORARG1, D3DTA_TEMP | D3DTA_COMPLEMENT, D3D_OK},
+      {0, D3DTSS_ALPHAARG1, 7, D3DERR_UNSUPPORTEDALPHAARG},
+      {0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+      {1, D3DTSS_MAGFILTER, D3DTEXF_GAUSSIANCUBIC, D3D_OK},  // stage 1 is disabled: never looked at
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << c.stage << " state " << c.type << " = " << c.value);
+    DWORD saved = 0;
+    device->GetTextureStageState(c.stage, c.type, &saved);
+    device->SetTextureStageState(c.stage, c.type, c.value);
+    DWORD passes = 7;
+    EXPECT_EQ(device->ValidateDevice(&passes), c.expected);
+    EXPECT_EQ(passes, SUCCEEDED(c.expected) ? 1u : 0u);
+    device->SetTextureStageState(c.stage, c.type, saved);
+  }
+  EXPECT_EQ(device->ValidateDevice(nullptr), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
+}  // namespace d3d8_test
