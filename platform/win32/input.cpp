@@ -158,6 +158,13 @@ void ButtonEvent(int virtualButton, bool down, POINT screen) {
   PostInputMessage(target, ButtonMessage(virtualButton, down), MouseKeyFlags(), ClientPoint(target, screen));
 }
 
+void ButtonStateEvent(int virtualButton, bool down) {
+  if (virtualButton != VK_LBUTTON && virtualButton != VK_RBUTTON && virtualButton != VK_MBUTTON) return;
+  InputState& s = State();
+  SetKey(virtualButton, down);
+  if (!s.down[VK_LBUTTON] && !s.down[VK_RBUTTON] && !s.down[VK_MBUTTON]) Table().capture = nullptr;
+}
+
 void CursorEvent(POINT screen) {
   InputState& s = State();
   if (screen.x == s.cursor.x && screen.y == s.cursor.y) return;

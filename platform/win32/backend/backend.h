@@ -84,6 +84,10 @@ namespace win32::input {
 void KeyEvent(int virtualKey, bool down, bool repeat);
 // A mouse button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) went down or up at a screen position.
 void ButtonEvent(int virtualButton, bool down, POINT screen);
+// A button changed state where none of our windows could see it (pressed or released over
+// another window or the desktop): the key state follows, but no window gets a message, since
+// button messages are only for presses over the window.
+void ButtonStateEvent(int virtualButton, bool down);
 // The cursor moved to a screen position.
 void CursorEvent(POINT screen);
 // The window system asked the window to close (its close box).

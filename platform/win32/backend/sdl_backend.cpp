@@ -75,6 +75,7 @@ class SdlBackend final : public backend::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only on request
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on a window counts
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
+    IgnoreXProtocolErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     if (!IsRequestedDriver(SDL_GetCurrentVideoDriver())) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -349,8 +350,10 @@ class SdlBackend final : public backend::Backend {
       const bool down = (buttons & button.mask) != 0;
       const bool changed = ((buttons ^ lastGlobalButtons_) & button.mask) != 0;
       if (!changed || down == ButtonDown(button.vk)) continue;
+      // A change that no button event reported happened outside our windows (or its event is
+      // still queued, and will post the message itself): only the key state follows.
       SetButton(button.vk, down);
-      input::ButtonEvent(button.vk, down, cursor_);
+      input::ButtonStateEvent(button.vk, down);
     }
     lastGlobalButtons_ = buttons;
   }

@@ -37,6 +37,8 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+void IgnoreXProtocolErrors() { XSetErrorHandler(IgnoreError); }
+
 X11Screen::X11Screen() { display_ = XOpenDisplay(nullptr); }
 
 X11Screen::~X11Screen() {

@@ -6,6 +6,12 @@
 
 namespace win32::sdl {
 
+// Xlib's default handler ends the process on any protocol error, including the asynchronous ones
+// about a window the server has already destroyed while SDL tears its windows down at exit. Called
+// before SDL starts its video, so that SDL's own handler chains to this one and keeps it after
+// quitting: a stray error must not turn a clean exit into status 1.
+void IgnoreXProtocolErrors();
+
 class X11Screen {
  public:
   X11Screen();  // connects to $DISPLAY; not open when that fails
