@@ -246,6 +246,7 @@ void WriteColors(const DrawState& s, const RasterTarget& target, const Span& spa
   const uint32_t keep = ~s.writeMask;
   const int ns = s.samples;
   const bool plain = !s.blend.enable && s.writeMask == 0xFFFFFFFFu;
+  const uint32_t all = (1u << ns) - 1;
   for (int i = 0; i < span.n; ++i) {
     const Color color{c.c[0][i], c.c[1][i], c.c[2][i], c.c[3][i]};
     const uint32_t src = Pack(color);
@@ -272,8 +273,12 @@ void WriteColors(const DrawState& s, const RasterTarget& target, const Span& spa
     const uint32_t coverage = span.coverage[i];
     if (plain) {
       const uint32_t value = QuantiseArgb(src, cb.format);
-      for (int k = 0; k < ns; ++k) {
-        if (coverage >> k & 1) samples[k] = value;
+      if (coverage == all) {
+        std::fill_n(samples, ns, value);
+      } else {
+        for (int k = 0; k < ns; ++k) {
+          if (coverage >> k & 1) samples[k] = value;
+        }
       }
       continue;
     }
@@ -372,8 +377,13 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
   }
   if (!span.n) return;
   if (depthTest && s.depth.write) {
+    const uint32_t all = (1u << ns) - 1;
     for (int i = 0; i < span.n; ++i) {
       uint32_t* stored = target.depth->DepthRow(span.y[i]) + static_cast<size_t>(span.x[i]) * ns;
+      if (span.coverage[i] == all) {
+        std::copy_n(span.z[i], ns, stored);
+        continue;
+      }
       for (int k = 0; k < ns; ++k) {
         if (span.coverage[i] >> k & 1) stored[k] = span.z[i][k];
       }
