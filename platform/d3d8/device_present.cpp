@@ -17,15 +17,35 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 // One channel of a window pixel widened to 8 bits by repeating its top bits.
 uint32_t Channel(uint32_t pixel, uint32_t mask) {
   if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1) == 0) ++shift;
-  uint32_t bits = 0;
-  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1) != 0) ++bits;
+  int shift = std::countr_zero(mask);
+  int bits = std::popcount(mask);
   uint32_t value = (pixel & mask) >> shift;
   if (bits >= 8) return value >> (bits - 8);
   uint32_t widened = 0;
-  for (int filled = 0; filled < 8; filled += static_cast<int>(bits)) widened = (widened << bits) | value;
-  return widened >> ((8 + bits - 1) / bits * bits - 8);
+  int filled = 0;
+  for (; filled < 8; filled += bits) widened = (widened << bits) | value;
+  return widened >> (filled - 8);
+}
+
+// Window pixels are 16 or 32 bits in the machine's byte order.
+uint32_t LoadPixel(const uint8_t* at, int bytesPerPixel) {
+  if (bytesPerPixel == 2) {
+    uint16_t pixel;
+    std::memcpy(&pixel, at, sizeof(pixel));
+    return pixel;
+  }
+  uint32_t pixel;
+  std::memcpy(&pixel, at, sizeof(pixel));
+  return pixel;
+}
+
+void StorePixel(uint8_t* at, int bytesPerPixel, uint32_t pixel) {
+  if (bytesPerPixel == 2) {
+    auto narrow = static_cast<uint16_t>(pixel);
+    std::memcpy(at, &narrow, sizeof(narrow));
+  } else {
+    std::memcpy(at, &pixel, sizeof(pixel));
+  }
 }
 
 uint32_t ToArgb(uint32_t pixel, const win32::PixelFormat& format) {
@@ -57,7 +77,7 @@ void StretchToView(const pipeline::ColorBuffer& frame, const win32::PixelView& v
       uint32_t argb = source[(2 * x + 1) * width / (2 * view.width)];
       uint32_t pixel = Place((argb >> 16) & 0xFF, view.format.redMask) | Place((argb >> 8) & 0xFF, view.format.greenMask) |
                        Place(argb & 0xFF, view.format.blueMask);
-      std::memcpy(row + static_cast<ptrdiff_t>(x) * bytesPerPixel, &pixel, bytesPerPixel);
+      StorePixel(row + static_cast<ptrdiff_t>(x) * bytesPerPixel, bytesPerPixel, pixel);
     }
   }
 }
@@ -179,9 +199,8 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
       continue;
     }
     for (int x = x0; x < x1; ++x) {
-      uint32_t pixel = 0;
-      std::memcpy(&pixel, source + static_cast<ptrdiff_t>(x - origin.x) * bytesPerPixel, bytesPerPixel);
-      row[x] = ToArgb(pixel, shown.format);
+      row[x] = ToArgb(LoadPixel(source + static_cast<ptrdiff_t>(x - origin.x) * bytesPerPixel, bytesPerPixel),
+                      shown.format);
     }
   }
   return D3D_OK;

@@ -79,6 +79,40 @@ TEST_F(PresentTest, PresentConvertsToA16BitScreen) {
   EXPECT_EQ(Blue(pixels[0]), 0);
 }
 
+TEST_F(PresentTest, FrontBufferOfA16BitScreenWidensTheChannels) {
+  win32::headless::ScreenConfig config;
+  config.width = 64;
+  config.height = 32;
+  config.bitsPerPixel = 16;
+  win32::headless::Install(config);
+  direct3d->Release();
+  direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+  window = MakeWindow(16, 8, WS_POPUP, 10, 4);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_R5G6B5);
+  ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
+            D3D_OK);
+  // Exact in 5-6-5: 16/31 red, 16/63 green, 24/31 blue, each widened by repeating its top bits.
+  const D3DCOLOR colour = 0xFF8441C6;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  win32::headless::FailCall("ReadScreenPixels");
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(64, 32, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&locked](int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+  };
+  EXPECT_EQ(at(10, 4), colour);
+  EXPECT_EQ(at(25, 11), colour);
+  EXPECT_EQ(at(9, 4), 0xFF000000u);
+  EXPECT_EQ(at(26, 12), 0xFF000000u);
+  surface->UnlockRect();
+  surface->Release();
+  win32::headless::ClearFailures();
+}
+
 TEST_F(PresentTest, PresentCanGoToAnotherWindow) {
   MakeDevice(16, 16);
   HWND other = MakeWindow(16, 16, WS_POPUP, 100, 100);
