@@ -3,9 +3,14 @@
 #include "platform/d3dx8/preprocessor.h"
 #include "platform/d3dx8/preprocessor_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace d3dx {
@@ -88,31 +93,39 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 bool ReadSourceFile(const std::string& path, std::string* text, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  text->clear();
+  // Non-blocking, so that a FIFO or a device cannot hold the open up; only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     *error = "cannot open file '" + path + "'";
     return false;
   }
-  text->clear();
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!ok) {
+    *error = "'" + path + "' is not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxSourceBytes) {
+    *error = "file '" + path + "' is too large (1 MB at most)";
+    ok = false;
+  }
   char chunk[65536];
-  bool ok = true;
-  while (true) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    text->append(chunk, got);
-    if (text->size() > kMaxSourceBytes) {
-      *error = "file '" + path + "' is too large (1 MB at most)";
+  while (ok) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = "cannot read file '" + path + "'";
       ok = false;
+    } else if (got == 0) {
       break;
-    }
-    if (got < sizeof chunk) {
-      if (std::ferror(file)) {
-        *error = "cannot read file '" + path + "'";
+    } else {
+      text->append(chunk, static_cast<size_t>(got));
+      if (text->size() > kMaxSourceBytes) {  // it grew while being read
+        *error = "file '" + path + "' is too large (1 MB at most)";
         ok = false;
       }
-      break;
     }
   }
-  std::fclose(file);
+  ::close(fd);
   if (!ok) text->clear();
   return ok;
 }

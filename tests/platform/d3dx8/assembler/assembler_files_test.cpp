@@ -1,7 +1,8 @@
 // Assembling from files: includes relative to the including file, and the files that must fail
-// cleanly: missing, a directory, self-including, mutually including, over 1 MB.
+// cleanly: missing, a directory, a FIFO, a device, self-including, mutually including, over 1 MB.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -63,13 +64,17 @@ TEST_F(AssemblerFiles, FilesThatCannotBeAssembledFailCleanly) {
   big.resize(2u << 20, ';');
   const std::string huge = Write("huge.vsh", big);
   fs::create_directories(root / "folder.vsh");
+  const std::string fifo = (root / "fifo.vsh").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // nobody writes: reading it would wait forever
   struct Case {
     std::string path;
     std::string message;
   };
   const Case cases[] = {
       {(root / "missing.vsh").string(), "cannot open file"},
-      {(root / "folder.vsh").string(), "cannot read file"},
+      {(root / "folder.vsh").string(), "not a regular file"},
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
       {self, "nested too deeply"},
       {a, "nested too deeply"},
       {huge, "too large"},
