@@ -1,6 +1,9 @@
 // The C-style preprocessor in front of the shader assembler: line splicing, comments (; // and
-// /* */), #define with and without arguments, #undef, #ifdef/#ifndef/#if/#else/#endif,
-// #include, #line, #error. Its output is one logical line per statement with its origin.
+// /* */), #define with and without arguments, #undef, #ifdef/#ifndef/#if/#else/#endif (#if takes
+// a number or defined(NAME), optionally negated), #include "file" and <file> relative to the
+// including file (16 levels at most), #line, #error, and #pragma, which is ignored. The # and ##
+// operators are not supported, and a macro's arguments must lie on its logical line. Its output
+// is one logical line per statement with its origin.
 #pragma once
 
 #include <cstddef>
