@@ -92,8 +92,11 @@ UINT D3DXGetFVFVertexSize(DWORD fvf);
 // ---- Vertex shader assembler -------------------------------------------------------------------
 #define D3DXASM_DEBUG 1
 #define D3DXASM_SKIPVALIDATION 2
-// constants (may be null) receives the def constants as D3DVSD_CONST declaration tokens;
-// errors (may be null) receives "file(line): message" lines when assembly fails.
+// constants (may be null) receives the def constants as D3DVSD_CONST declaration tokens, without
+// a D3DVSD_END, to be inserted before the declaration's own end (empty without def); def lines
+// never reach the function. errors (may be null) receives "file(line): message" lines, NUL-
+// terminated, when assembly fails (D3DXERR_INVALIDDATA, also for files that cannot be read or
+// are over 1 MB). The function holds no comment tokens, also with D3DXASM_DEBUG.
 HRESULT D3DXAssembleShaderFromFileA(LPCSTR srcFile, DWORD flags, ID3DXBuffer** constants,
                                     ID3DXBuffer** compiledShader, ID3DXBuffer** compilationErrors);
 HRESULT D3DXAssembleShader(LPCVOID srcData, UINT srcDataLen, DWORD flags, ID3DXBuffer** constants,
