@@ -1,0 +1,390 @@
+// The real program's start-up on a private Xvfb: on a 16-bit screen, where the windowed and
+// fullscreen negotiations fall back to R5G6B5, and with "800 x 600" clicked in the real dialog,
+// which sizes the window's outside. Each test runs in a temporary directory holding only
+// celVS.txt; every wait is bounded and checks that the program still runs; the program and the
+// server are killed at the end whatever happened.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
+
+// ---- Processes ------------------------------------------------------------------------------------
+
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Kill(); }
+
+  // Starts the program in `directory` (when given) with DISPLAY set, its output to `output`.
+  bool Start(const std::vector<std::string>& argv, const fs::path& directory, const std::string& display,
+             const fs::path& output) {
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    return true;
+  }
+
+  bool Alive() {
+    if (pid_ <= 0 || exited_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return !exited_;
+  }
+
+  // The exit status, once the process has ended within the limit.
+  std::optional<int> WaitExit(double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Alive() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!exited_) return std::nullopt;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+
+  void Kill() {
+    if (Alive()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      exited_ = true;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+// Runs a shell command on the display, bounded by `seconds`; its output, or nothing on failure.
+std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10) {
+  const std::string line =
+      "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return output;
+}
+
+// ---- A private X server ------------------------------------------------------------------------------
+
+class PrivateXvfb {
+ public:
+  // Starts Xvfb with one 1280 x 1024 screen of the depth on a free display number.
+  bool Start(int depth) {
+    for (int number = 150; number < 250; ++number) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+          fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        continue;
+      display_ = ":";
+      display_ += std::to_string(number);
+      const std::string screen = "1280x1024x" + std::to_string(depth);
+      if (!server_.Start({"/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"}, "", "",
+                         "/dev/null"))
+        return false;
+      const auto deadline = Clock::now() + std::chrono::seconds(10);
+      while (server_.Alive() && Clock::now() < deadline) {
+        if (RunCommand(display_, "xdpyinfo", 5)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      server_.Kill();  // the number was taken meanwhile, or the server is too slow: try the next
+    }
+    return false;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  Process server_;
+  std::string display_;
+};
+
+// ---- The program ---------------------------------------------------------------------------------------
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Demo {
+ public:
+  explicit Demo(const std::string& display) : display_(display) {
+    std::string pattern = (fs::temp_directory_path() / "celshade-startup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+    root_ = pattern;
+    directory_ = root_ / "run";
+    fs::create_directory(directory_);
+    fs::copy_file(SHADER_SOURCE, directory_ / "celVS.txt");
+  }
+  ~Demo() {
+    process_.Kill();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  bool Start() { return process_.Start({CELSHADE_BINARY}, directory_, display_, root_ / "output.txt"); }
+  Process& process() { return process_; }
+
+  // Polls until the condition holds; false when the time runs out or the program has ended.
+  bool WaitFor(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+      if (condition()) return true;
+      if (!process_.Alive()) return condition();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::optional<unsigned long> FindWindow(const std::string& title, double seconds) {
+    std::optional<unsigned long> found;
+    WaitFor(
+        [&] {
+          const auto ids = RunCommand(display_, "xdotool search --name '^" + title + "$'", 5);
+          if (!ids || ids->empty()) return false;
+          found = std::stoul(*ids);
+          return true;
+        },
+        seconds);
+    return found;
+  }
+
+  Geometry WindowGeometry(unsigned long window) {
+    Geometry g;
+    const auto shell = RunCommand(display_, "xdotool getwindowgeometry --shell " + std::to_string(window));
+    if (!shell) return g;
+    std::istringstream in(*shell);
+    for (std::string line; std::getline(in, line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") g.x = value;
+      if (key == "Y") g.y = value;
+      if (key == "WIDTH") g.width = value;
+      if (key == "HEIGHT") g.height = value;
+    }
+    return g;
+  }
+
+  bool Xdotool(const std::string& arguments) { return RunCommand(display_, "xdotool " + arguments).has_value(); }
+
+  // Clicks a point given in the dialog's units: its client area spans 231 x 186 of them.
+  void ClickInDialog(const Geometry& dialog, int ux, int uy) {
+    const long x = dialog.x + std::lround(ux * dialog.width / 231.0);
+    const long y = dialog.y + std::lround(uy * dialog.height / 186.0);
+    Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  // Holds a key for a few frames: the program reads its key table once a frame.
+  void PressKey(unsigned long window, const std::string& key) {
+    Xdotool("windowfocus " + std::to_string(window));
+    Xdotool("keydown " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Xdotool("keyup " + key);
+  }
+
+  // What the screen shows at one pixel, as 0xRRGGBB; nothing when it cannot be read.
+  std::optional<uint32_t> ScreenPixel(int x, int y) {
+    const auto text = RunCommand(display_,
+                                 "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                     " -depth 8 txt:-",
+                                 20);
+    if (!text) return std::nullopt;
+    const size_t hash = text->find('#', text->find('\n'));
+    if (hash == std::string::npos) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(text->substr(hash + 1, 6), nullptr, 16));
+  }
+
+  Lines LogLines() const {
+    std::ifstream in(directory_ / "Error Log.txt", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    Lines lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+      lines.push_back(bytes.substr(start, end - start));
+    if (start != bytes.size()) lines.push_back("(unterminated) " + bytes.substr(start));
+    return lines;
+  }
+
+  bool LogEndsWith(const std::string& line) const {
+    const Lines lines = LogLines();
+    return !lines.empty() && lines.back() == line;
+  }
+
+ private:
+  std::string display_;
+  fs::path root_, directory_;
+  Process process_;
+};
+
+// Every channel within `slack` of the expected colour: a 16-bit screen keeps 5 or 6 bits of each.
+bool CloseTo(uint32_t colour, uint32_t expected, int slack) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(int((colour >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > slack) return false;
+  return true;
+}
+
+const uint32_t kBackground = 0x33A00E;
+
+const Lines kEndLines = {"", "<-> Window Destroyed", "<-> Window class unregistered", "<-> Exiting..."};
+
+Lines StartLines(const Lines& negotiation) {
+  Lines lines = {"<-> Creating Window", ""};
+  lines.insert(lines.end(), negotiation.begin(), negotiation.end());
+  for (const char* line : {"<-> Window class registered", "<-> Window Created", "<-> D3D device created",
+                           "<-> Window created successfully", "<-> Font created successfully",
+                           "<-> Direct3D Initiation Successful", "<-> Demo Initiation Successful"})
+    lines.push_back(line);
+  return lines;
+}
+
+Lines Concatenate(const Lines& a, const Lines& b) {
+  Lines all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+
+// ---- Tests --------------------------------------------------------------------------------------------------
+
+TEST(StartUpOnA16BitScreen, FallsBackToR5G6B5AndStillRuns) {
+  PrivateXvfb server;
+  ASSERT_TRUE(server.Start(16)) << "no Xvfb";
+  const auto info = RunCommand(server.display(), "xdpyinfo");
+  ASSERT_TRUE(info && info->find("depth of root window:    16 planes") != std::string::npos) << "not a 16-bit screen";
+
+  Demo demo(server.display());
+  ASSERT_TRUE(demo.Start());
+  const auto dialog = demo.FindWindow("Select Screen Mode", 30);
+  ASSERT_TRUE(dialog) << "no dialog; log:\n" << testing::PrintToString(demo.LogLines());
+  demo.Xdotool("windowfocus " + std::to_string(*dialog));
+  demo.Xdotool("key Return");
+  ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30))
+      << "log:\n" << testing::PrintToString(demo.LogLines());
+
+  // The desktop offers only R5G6B5: the fullscreen display format, and the back buffer of both
+  // modes, which must match their display format, fall back to it; depth needs no fallback.
+  const Lines start = StartLines({
+      "<#> D3DFMT_R5G6B5 will be used instead of chosen front buffer format in fullscreen mode",
+      "<#> D3DFMT_R5G6B5 will be used instead of chosen back buffer format in windowed mode",
+      "<#> D3DFMT_R5G6B5 will be used instead of chosen back buffer format in fullscreen mode",
+      "<-> Chosen depth format is available in windowed mode",
+      "<-> Chosen depth format is available in fullscreen mode",
+  });
+  EXPECT_EQ(demo.LogLines(), start);
+
+  // Frames reach the 16-bit window: the 640 x 480 window's client corner shows the background.
+  const auto window = demo.FindWindow("Cel Shading", 10);
+  ASSERT_TRUE(window);
+  const Geometry client = demo.WindowGeometry(*window);
+  EXPECT_EQ(client.width, 634);
+  EXPECT_EQ(client.height, 455);
+  std::optional<uint32_t> corner;
+  EXPECT_TRUE(demo.WaitFor(
+      [&] {
+        corner = demo.ScreenPixel(client.x + client.width - 3, client.y + client.height - 3);
+        return corner && CloseTo(*corner, kBackground, 8);
+      },
+      10))
+      << "the client area shows " << std::hex << corner.value_or(0);
+
+  ASSERT_TRUE(demo.process().Alive());
+  demo.PressKey(*window, "Escape");
+  const std::optional<int> status = demo.process().WaitExit(10);
+  ASSERT_TRUE(status) << "Escape did not end the run";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(demo.LogLines(), Concatenate(start, kEndLines));
+}
+
+TEST(StartUpWith800x600Clicked, TheWindowIs800x600Outside) {
+  PrivateXvfb server;
+  ASSERT_TRUE(server.Start(24)) << "no Xvfb";
+  Demo demo(server.display());
+  ASSERT_TRUE(demo.Start());
+  const auto dialog = demo.FindWindow("Select Screen Mode", 30);
+  ASSERT_TRUE(dialog) << "no dialog; log:\n" << testing::PrintToString(demo.LogLines());
+  const Geometry g = demo.WindowGeometry(*dialog);
+  ASSERT_GT(g.width, 0);
+  demo.ClickInDialog(g, 50, 46);   // "800 x 600": inside its left edge, at mid-height
+  demo.ClickInDialog(g, 159, 24);  // OK, at its centre
+  const auto window = demo.FindWindow("Cel Shading", 20);
+  ASSERT_TRUE(window) << "the dialog did not end on OK; log:\n" << testing::PrintToString(demo.LogLines());
+  ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30))
+      << "log:\n" << testing::PrintToString(demo.LogLines());
+
+  // The outer 800 x 600 at the screen's corner less a 3-pixel frame and a 19-pixel caption.
+  const Geometry client = demo.WindowGeometry(*window);
+  EXPECT_EQ(client.x, 3);
+  EXPECT_EQ(client.y, 22);
+  EXPECT_EQ(client.width, 794);
+  EXPECT_EQ(client.height, 575);
+  const auto xwininfo = RunCommand(server.display(), "xwininfo -id " + std::to_string(*window));
+  ASSERT_TRUE(xwininfo);
+  EXPECT_NE(xwininfo->find("Width: 794"), std::string::npos) << *xwininfo;
+  EXPECT_NE(xwininfo->find("Height: 575"), std::string::npos) << *xwininfo;
+
+  // The back buffer fills that client area: the background reaches its far corner and stops there.
+  std::optional<uint32_t> inside;
+  EXPECT_TRUE(demo.WaitFor(
+      [&] {
+        inside = demo.ScreenPixel(client.x + client.width - 1, client.y + client.height - 1);
+        return inside == kBackground;
+      },
+      10))
+      << "the client corner shows " << std::hex << inside.value_or(0);
+  EXPECT_NE(demo.ScreenPixel(client.x + client.width + 4, client.y + 300), kBackground);
+  EXPECT_NE(demo.ScreenPixel(client.x + 300, client.y + client.height + 4), kBackground);
+
+  ASSERT_TRUE(demo.process().Alive());
+  demo.PressKey(*window, "Escape");
+  const std::optional<int> status = demo.process().WaitExit(10);
+  ASSERT_TRUE(status) << "Escape did not end the run";
+  EXPECT_EQ(*status, 0);
+  const Lines all = Concatenate(StartLines({
+                                    "<-> Chosen front buffer format is available in fullscreen mode",
+                                    "<-> Chosen back buffer format is available in windowed mode",
+                                    "<-> Chosen back buffer format is available in fullscreen mode",
+                                    "<-> Chosen depth format is available in windowed mode",
+                                    "<-> Chosen depth format is available in fullscreen mode",
+                                }),
+                                kEndLines);
+  EXPECT_EQ(demo.LogLines(), all);
+}
+
+}  // namespace
