@@ -76,10 +76,11 @@ float SpotFactor(const CameraLight& light, const float* toLight) {
   return light.falloff == 1.0f ? t : std::pow(t, light.falloff);
 }
 
-void Light(const Setup& setup, const InputRegisters& in, pipeline::ShadedVertex* out) {
-  float position[4];
+// The vertex's position and normal in camera space, where lighting and generated texture
+// coordinates are computed.
+void ToCameraSpace(const Setup& setup, const InputRegisters& in, float position[4], float normal[3]) {
   TransformPoint(setup.worldView, in[kPositionRegister], position);
-  float normal[3] = {0.0f, 0.0f, 0.0f};
+  normal[0] = normal[1] = normal[2] = 0.0f;
   if (setup.hasNormal) {
     const float* n = in[kNormalRegister];
     for (int c = 0; c < 3; ++c) {
@@ -87,6 +88,10 @@ void Light(const Setup& setup, const InputRegisters& in, pipeline::ShadedVertex*
     }
     if (setup.normalizeNormals) Normalize3(normal);
   }
+}
+
+void Light(const Setup& setup, const InputRegisters& in, const float* position, const float* normal,
+           pipeline::ShadedVertex* out) {
   float toViewer[3] = {0.0f, 0.0f, -1.0f};  // the viewer far down the camera's -z
   if (setup.localViewer) {
     toViewer[0] = -position[0];
@@ -180,6 +185,7 @@ void PrepareSetup(const pipeline::DeviceState& state, const InputLayout& layout,
   setup->pointSize = AsFloat(rs[D3DRS_POINTSIZE]);
   setup->lightCount = std::clamp(state.enabledLightCount, 0, pipeline::kMaxLights);
   for (int i = 0; i < setup->lightCount; ++i) setup->lights[i] = ToCamera(state.enabledLights[i].light, state.view);
+  PrepareTexCoordStages(state, layout, setup);
 }
 
 void ProcessVertices(const Setup& setup, const InputRegisters* inputs, pipeline::ShadedVertex* outputs, size_t count) {
@@ -193,8 +199,12 @@ void ProcessVertices(const Setup& setup, const InputRegisters* inputs, pipeline:
     } else {
       TransformPoint(setup.worldViewProjection, in[kPositionRegister], out.position);
     }
+    float position[4];
+    float normal[3];
+    bool cameraSpace = setup.lighting || setup.texCoordStageCount != 0;
+    if (cameraSpace) ToCameraSpace(setup, in, position, normal);
     if (setup.lighting) {
-      Light(setup, in, &out);
+      Light(setup, in, position, normal, &out);
     } else {
       const float* diffuse = setup.hasDiffuse ? in[kDiffuseRegister] : kWhite;
       const float* specular = setup.hasSpecular ? in[kSpecularRegister] : kBlack;
@@ -206,6 +216,7 @@ void ProcessVertices(const Setup& setup, const InputRegisters* inputs, pipeline:
     for (int set = 0; set < pipeline::kMaxTexCoordSets; ++set) {
       std::copy(in[kTexCoordRegister + set], in[kTexCoordRegister + set] + 4, out.texcoord[set]);
     }
+    if (cameraSpace && setup.texCoordStageCount != 0) MakeTexCoords(setup, in, position, normal, &out);
     out.fog = 1.0f;
     out.pointSize = setup.hasPointSize ? in[kPointSizeRegister][0] : setup.pointSize;
   }

@@ -28,6 +28,20 @@ struct CameraLight {
   float cosHalfPhi;
 };
 
+// Where a texture stage's coordinates come from when vertex processing makes them.
+enum class TexCoordSource : uint8_t { kSet, kCameraNormal, kCameraPosition, kCameraReflection };
+
+// A texture stage whose coordinates are generated (D3DTSS_TCI_*) or transformed
+// (D3DTSS_TEXTURETRANSFORMFLAGS). The result goes to the set the stage samples with, so stages
+// that share a set see the last stage's coordinates.
+struct TexCoordStage {
+  TexCoordSource source;
+  uint8_t set;              // read for kSet, written for every source
+  uint8_t inputComponents;  // of the set read: the one after the last becomes 1 before a transform
+  bool transform;
+  D3DMATRIX matrix;
+};
+
 // Where a lit colour takes each material colour from.
 enum class ColorSource : uint8_t { kMaterial, kVertexDiffuse, kVertexSpecular };
 
@@ -54,9 +68,17 @@ struct Setup {
   float pointSize;
   int lightCount;
   CameraLight lights[pipeline::kMaxLights];
+  int texCoordStageCount;
+  TexCoordStage texCoordStages[pipeline::kMaxTextureStages];
 };
 
 void PrepareSetup(const pipeline::DeviceState& state, const InputLayout& layout, Setup* setup);
+
+// The texture stages of the setup's draw whose coordinates vertex processing makes.
+void PrepareTexCoordStages(const pipeline::DeviceState& state, const InputLayout& layout, Setup* setup);
+// Writes those stages' coordinates of one vertex, from its camera-space position and normal.
+void MakeTexCoords(const Setup& setup, const InputRegisters& in, const float position[3], const float normal[3],
+                   pipeline::ShadedVertex* out);
 
 // Turns count vertices' input registers into shaded vertices.
 void ProcessVertices(const Setup& setup, const InputRegisters* inputs, pipeline::ShadedVertex* outputs, size_t count);

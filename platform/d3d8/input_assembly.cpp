@@ -22,9 +22,16 @@ UINT TexCoordType(DWORD fvf, UINT set) {
   }
 }
 
+void Record(InputLayout* layout, UINT dataType, UINT reg) {
+  layout->registerMask |= 1u << reg;
+  if (reg >= kTexCoordRegister && reg < kTexCoordRegister + D3DDP_MAXTEXCOORD) {
+    layout->texCoordComponents[reg - kTexCoordRegister] = static_cast<uint8_t>(ElementComponents(dataType));
+  }
+}
+
 void Add(InputLayout* layout, UINT* offset, UINT dataType, UINT reg) {
   layout->elements.push_back(shader::StreamElement{0, *offset, dataType, reg});
-  layout->registerMask |= 1u << reg;
+  Record(layout, dataType, reg);
   *offset += ElementSize(dataType);
 }
 
@@ -46,6 +53,20 @@ UINT ElementSize(UINT dataType) {
       return 16;
     default:
       return 0;
+  }
+}
+
+UINT ElementComponents(UINT dataType) {
+  switch (dataType) {
+    case D3DVSDT_FLOAT1:
+      return 1;
+    case D3DVSDT_FLOAT2:
+    case D3DVSDT_SHORT2:
+      return 2;
+    case D3DVSDT_FLOAT3:
+      return 3;
+    default:
+      return 4;
   }
 }
 
@@ -78,7 +99,7 @@ bool LayoutFromDeclaration(const shader::Declaration& declaration, InputLayout* 
       return false;
     }
     layout->elements.push_back(element);
-    layout->registerMask |= 1u << element.reg;
+    Record(layout, element.dataType, element.reg);
     layout->streamExtent[element.stream] = std::max(layout->streamExtent[element.stream], element.offset + size);
   }
   for (size_t stream = 0; stream < declaration.streamSizes.size(); ++stream) {

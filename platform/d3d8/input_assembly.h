@@ -31,10 +31,14 @@ struct InputLayout {
   UINT streamExtent[kMaxStreams] = {};
   uint32_t registerMask = 0;    // bit r: the layout fills register v<r>
   bool pretransformed = false;  // D3DFVF_XYZRHW
+  // Components of each texture coordinate set the vertex carries; 0 for a set it lacks.
+  uint8_t texCoordComponents[D3DDP_MAXTEXCOORD] = {};
 };
 
 // Bytes of one element of a D3DVSDT_* type; 0 for an unknown type.
 UINT ElementSize(UINT dataType);
+// Components an element of a D3DVSDT_* type fills before the (0, 0, 0, 1) defaults.
+UINT ElementComponents(UINT dataType);
 
 // The layout of a vertex format code. False for codes the device does not draw: no position,
 // vertex blending, more than 8 texture sets, or unknown bits.

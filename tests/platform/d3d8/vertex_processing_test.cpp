@@ -290,6 +290,90 @@ TEST_F(VertexProcessingTest, VertexFormatLayoutPutsEachTextureSetInPlace) {
   texture->Release();
 }
 
+class TexCoordTest : public VertexProcessingTest {
+ protected:
+  void SetUp() override {
+    VertexProcessingTest::SetUp();
+    // Left half of u red, right half blue, point-sampled and clamped.
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<uint32_t*>(locked.pBits)[0] = kRed;
+    static_cast<uint32_t*>(locked.pBits)[1] = kBlue;
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  }
+  void TearDown() override {
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    VertexProcessingTest::TearDown();
+  }
+
+  static constexpr uint32_t kRed = 0xFFFF0000;
+  static constexpr uint32_t kBlue = 0xFF0000FF;
+  IDirect3DTexture8* texture = nullptr;
+};
+
+TEST_F(TexCoordTest, TwoComponentSetsAreTransformedAsUV10) {
+  struct Vertex {
+    float x, y, z, u, v;
+  };
+  std::vector<Vertex> quad;
+  for (const LitVertex& p : LitQuad()) quad.push_back({p.x, p.y, p.z, 0.25f, 0.5f});
+  device->SetVertexShader(D3DFVF_XYZ | D3DFVF_TEX1);
+  DrawQuad(quad);
+  EXPECT_EQ(BackBufferPixel(32, 24), kRed);
+  // A 2D set's translation sits in the third row; the fourth row meets its 0.
+  D3DMATRIX shift = Identity();
+  shift._41 = 0.5f;
+  device->SetTransform(D3DTS_TEXTURE0, &shift);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 2);  // D3DTTFF_COUNT2
+  DrawQuad(quad);
+  EXPECT_EQ(BackBufferPixel(32, 24), kRed);
+  shift._41 = 0.0f;
+  shift._31 = 0.5f;
+  device->SetTransform(D3DTS_TEXTURE0, &shift);
+  DrawQuad(quad);
+  EXPECT_EQ(BackBufferPixel(32, 24), kBlue);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);  // D3DTTFF_DISABLE
+  DrawQuad(quad);
+  EXPECT_EQ(BackBufferPixel(32, 24), kRed);
+}
+
+TEST_F(TexCoordTest, CameraSpacePositionAndNormalGenerateCoordinates) {
+  device->SetVertexShader(kLitVertexFvf);  // no texture set at all
+  // u = 0.5 x + 0.5 of the camera-space position: red on the left, blue on the right.
+  D3DMATRIX fromX = Identity();
+  fromX._11 = 0.5f;
+  fromX._41 = 0.5f;
+  device->SetTransform(D3DTS_TEXTURE0, &fromX);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 2);
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  DrawQuad(LitQuad());
+  EXPECT_EQ(BackBufferPixel(8, 24), kRed);
+  EXPECT_EQ(BackBufferPixel(56, 24), kBlue);
+  // u = -0.75 z of the camera-space normal (0, 0, -1): 0.75, blue everywhere.
+  D3DMATRIX fromNormalZ{};
+  fromNormalZ._31 = -0.75f;
+  device->SetTransform(D3DTS_TEXTURE0, &fromNormalZ);
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+  DrawQuad(LitQuad());
+  EXPECT_EQ(BackBufferPixel(8, 24), kBlue);
+  EXPECT_EQ(BackBufferPixel(56, 24), kBlue);
+  // The reflection of the view along +z in a surface facing it points back: z = -1, u = 0.75.
+  device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+  device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+  DrawQuad(LitQuad());
+  EXPECT_EQ(BackBufferPixel(32, 24), kBlue);
+  fromNormalZ._31 = 0.75f;  // u = 0.75 z = -0.75: clamped to the red texel
+  device->SetTransform(D3DTS_TEXTURE0, &fromNormalZ);
+  DrawQuad(LitQuad());
+  EXPECT_EQ(BackBufferPixel(32, 24), kRed);
+}
+
 // vs.1.1 tokens: mov oPos, v0; mov oD0, <colour source>; end.
 std::vector<DWORD> PassThroughShader(DWORD colourSource) {
   return {D3DVS_VERSION(1, 1), 0x00000001, 0xC00F0000, 0x90E40000, 0x00000001, 0xD00F0000, colourSource, 0x0000FFFF};
