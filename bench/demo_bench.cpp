@@ -143,18 +143,19 @@ std::optional<std::string> Command(const std::string& command, int seconds = 10)
   return output;
 }
 
+const std::string kDialogName = "--name '^Select Screen Mode$'";
+
 // On X: a separate thread waits for the dialog window and clicks the choices and OK with xdotool,
 // an external program, so the demo's thread alone makes Win32 calls. Positions come from the
 // dialog's client area, which spans its 231 x 186 dialog units.
 std::thread ClickX11Dialog(const Config& config) {
   return std::thread([config] {
-    const auto id = Command("xdotool search --sync --name '^Select Screen Mode$'", 20);
+    // No dialog: start-up failed before it, and InitDirect3D says so.
+    const auto id = Command("xdotool search --sync " + kDialogName, 20);
     if (!id || id->empty()) return;
-    const std::string window = id->substr(0, id->find('\n'));
-    const auto shell = Command("xdotool getwindowgeometry --shell " + window);
-    if (!shell) return;
+    const auto shell = Command("xdotool getwindowgeometry --shell " + id->substr(0, id->find('\n')));
     int x = 0, y = 0, width = 0, height = 0;
-    std::istringstream in(*shell);
+    std::istringstream in(shell.value_or(""));
     for (std::string line; std::getline(in, line);) {
       const int value = std::atoi(line.c_str() + line.find('=') + 1);
       if (line.rfind("X=", 0) == 0) x = value;
@@ -162,12 +163,20 @@ std::thread ClickX11Dialog(const Config& config) {
       if (line.rfind("WIDTH=", 0) == 0) width = value;
       if (line.rfind("HEIGHT=", 0) == 0) height = value;
     }
-    if (width <= 0 || height <= 0) return;
-    for (const DialogPoint p : {ResolutionPoint(config.width), LevelPoint(config.samples), kOkPoint}) {
-      const long px = x + std::lround(p.x * width / 231.0), py = y + std::lround(p.y * height / 186.0);
-      Command("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int attempt = 0; attempt < 3 && width > 0 && height > 0; ++attempt) {
+      for (const DialogPoint p : {ResolutionPoint(config.width), LevelPoint(config.samples), kOkPoint}) {
+        const long px = x + std::lround(p.x * width / 231.0), py = y + std::lround(p.y * height / 186.0);
+        Command("xdotool mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      for (int poll = 0; poll < 30; ++poll) {
+        if (!Command("xdotool search " + kDialogName)) return;  // closed
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     }
+    // Nothing can end the modal loop from this thread, and the run cannot go on without it.
+    std::fprintf(stderr, "demo_bench: the screen-mode dialog did not close on OK\n");
+    std::_Exit(2);
   });
 }
 
@@ -263,6 +272,7 @@ std::string WhyNoX11() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "DISPLAY is not set";
   if (!win32::sdl::Install) return "the SDL2 window system is not linked into this benchmark";
+  if (!Command("xdotool version")) return "xdotool, which plays the user in the dialog, is missing";
   return {};
 }
 
