@@ -13,6 +13,8 @@ namespace {
 constexpr DWORD kFvfCapsTexCoordCountMask = 0x0000FFFF;
 constexpr DWORD kTextureFilterMipPoint = 0x00010000;
 constexpr DWORD kTextureCapsMipMap = 0x00004000;
+constexpr DWORD kVertexProcessingTexGen = 0x00000001;          // D3DTSS_TCI_* generation
+constexpr DWORD kVertexProcessingMaterialSource = 0x00000002;  // all four material sources
 // The eight stencil operations; cap bit = 1 << (D3DSTENCILOP value - 1).
 constexpr DWORD kStencilCapsAll = 0x000000FF;
 // Blend factors follow the same rule as texture operations: cap bit = 1 << (value - 1).
@@ -63,7 +65,8 @@ void FillCaps(D3DCAPS8* caps) {
   for (D3DTEXTUREOP op : kImplementedTextureOps) caps->TextureOpCaps |= 1u << (op - 1);
   caps->MaxTextureBlendStages = pipeline::kMaxTextureStages;
   caps->MaxSimultaneousTextures = pipeline::kMaxTextureStages;
-  caps->VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  caps->VertexProcessingCaps = kVertexProcessingTexGen | kVertexProcessingMaterialSource | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   caps->MaxActiveLights = pipeline::kMaxLights;
   caps->MaxPointSize = 1.0f;
   caps->MaxPrimitiveCount = kMaxPrimitiveCount;
