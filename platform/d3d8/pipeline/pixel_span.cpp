@@ -227,6 +227,24 @@ void DepthPassesWith(int samples, const RasterTarget& target, const Span& span, 
   }
 }
 
+// The texture stages one pass over the run at a time, for any operations.
+void ShadeInPasses(const DrawState& s, const Triangle& t, Span* span) {
+  SpanColor& diffuse = span->reg[D3DTA_DIFFUSE];
+  if (t.constantDiffuse) {
+    FillColor(&diffuse, Unpack(t.flatDiffuse), span->n);
+  } else {
+    InterpolateColors(t.diffuse, *span, &diffuse);
+  }
+  CopyColor(&span->reg[D3DTA_CURRENT], diffuse, span->n);
+  // Registers no stage reads stay unset.
+  if (s.registersRead & (1u << D3DTA_TFACTOR)) FillColor(&span->reg[D3DTA_TFACTOR], Unpack(s.textureFactor), span->n);
+  if (s.registersRead & (1u << D3DTA_TEMP)) FillColor(&span->reg[D3DTA_TEMP], Color{0, 0, 0, 0}, span->n);
+  for (int k = 0; k < s.stageCount; ++k) {
+    SampleSpan(t, s.stages[k], span);
+    RunStageSpan(s.stages[k], span);
+  }
+}
+
 void DepthPasses(const DrawState& s, const RasterTarget& target, const Span& span, uint32_t* pass) {
   switch (s.depth.func) {
     case D3DCMP_LESS: DepthPassesWith<D3DCMP_LESS>(s.samples, target, span, pass); break;
@@ -337,13 +355,7 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
 
   // Interpolation at the pixel centres, then the texture stages.
   for (int i = 0; i < span.n; ++i) span.w[i] = 1.0f / EvalPlane(t.q, span.fx[i], span.fy[i]);
-  SpanColor& diffuse = span.reg[D3DTA_DIFFUSE];
   SpanColor& specular = span.reg[D3DTA_SPECULAR];
-  if (t.constantDiffuse) {
-    FillColor(&diffuse, Unpack(t.flatDiffuse), span.n);
-  } else {
-    InterpolateColors(t.diffuse, span, &diffuse);
-  }
   if (!s.usesSpecular) {
     // Never read.
   } else if (t.constantSpecular) {
@@ -351,14 +363,7 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
   } else {
     InterpolateColors(t.specular, span, &specular);
   }
-  CopyColor(&span.reg[D3DTA_CURRENT], diffuse, span.n);
-  // Registers no stage reads stay unset.
-  if (s.registersRead & (1u << D3DTA_TFACTOR)) FillColor(&span.reg[D3DTA_TFACTOR], Unpack(s.textureFactor), span.n);
-  if (s.registersRead & (1u << D3DTA_TEMP)) FillColor(&span.reg[D3DTA_TEMP], Color{0, 0, 0, 0}, span.n);
-  for (int k = 0; k < s.stageCount; ++k) {
-    SampleSpan(t, s.stages[k], &span);
-    RunStageSpan(s.stages[k], &span);
-  }
+  ShadeInPasses(s, t, &span);
   SpanColor& c = span.reg[D3DTA_CURRENT];
   if (s.specularAdd) {
     for (int ch = 0; ch < 3; ++ch) {
