@@ -25,15 +25,10 @@
 #include "framework/framework.h"
 #include "overlay/overlay_font.h"
 #include "platform/win32/backend/headless.h"
+#include "platform/win32/backend/sdl.h"
 #include "scene/demo_scene.h"
 #include "scene/demo_steps.h"
 #include "timing/frame_rate_counter.h"
-
-// The SDL2 window system, declared weak: this benchmark links without it, and then runs headless
-// only. Linked in whole (its Install is otherwise never pulled from the archive), it adds the X runs.
-namespace win32::sdl {
-[[gnu::weak]] void Install();
-}
 
 namespace {
 
@@ -271,7 +266,6 @@ RunningDemo demo;
 std::string WhyNoX11() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "DISPLAY is not set";
-  if (!win32::sdl::Install) return "the SDL2 window system is not linked into this benchmark";
   if (!Command("xdotool version")) return "xdotool, which plays the user in the dialog, is missing";
   return {};
 }
