@@ -84,10 +84,11 @@ TEST_F(MessagePumpTest, KeyDownSetsKeyUpClearsRepeatSetsAgain) {
   win32::headless::KeyUp(VK_ESCAPE);
   EXPECT_TRUE(framework.PumpMessages());
   EXPECT_FALSE(framework.keyDown[VK_ESCAPE]);
-  framework.keyDown[VK_F1] = true;
   win32::headless::KeyDown(VK_F1);
+  EXPECT_TRUE(framework.PumpMessages());
+  ASSERT_TRUE(framework.keyDown[VK_F1]);
   framework.keyDown[VK_F1] = false;  // consumed, as a screenshot does
-  win32::headless::KeyDown(VK_F1, true);
+  win32::headless::KeyDown(VK_F1, true);  // held: the auto-repeat sets it again
   EXPECT_TRUE(framework.PumpMessages());
   EXPECT_TRUE(framework.keyDown[VK_F1]);
 }
