@@ -214,6 +214,7 @@ TEST(TextureSampling, AddressModes) {
       {D3DTADDRESS_MIRROR, {3, 2, 1, 0, 0, 1, 2, 3, 3, 2, 1, 0}},
       {D3DTADDRESS_CLAMP, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
       {D3DTADDRESS_BORDER, {-1, -1, -1, -1, 0, 1, 2, 3, -1, -1, -1, -1}},
+      {D3DTADDRESS_MIRRORONCE, {3, 2, 1, 0, 0, 1, 2, 3, 3, 3, 3, 3}},
   };
   Texture texture(4, 1);
   for (int i = 0; i < 4; ++i) texture.Set(i, 0, texels[i]);
@@ -234,6 +235,37 @@ TEST(TextureSampling, AddressModes) {
       EXPECT_EQ(scene.Pixel(seg * 4 + 1, 2), want) << "mode " << c.mode << " segment " << seg;
       EXPECT_EQ(scene.Pixel(seg * 4 + 2, 2), want) << "mode " << c.mode << " segment " << seg;
     }
+  }
+}
+
+TEST(TextureSampling, TexelFormats) {
+  // R5G6B5 widens each channel to 8 bits and reads opaque; X8R8G8B8 reads opaque whatever its
+  // top byte holds.
+  std::vector<uint16_t> rgb565 = {static_cast<uint16_t>((31 << 11) | (32 << 5) | 1)};
+  std::vector<uint32_t> xrgb = {0x00123456u};
+  TextureView r565;
+  r565.format = D3DFMT_R5G6B5;
+  r565.levelCount = 1;
+  r565.levels[0] = TextureLevel{reinterpret_cast<const uint8_t*>(rgb565.data()), 1, 1, 2};
+  TextureView x888;
+  x888.format = D3DFMT_X8R8G8B8;
+  x888.levelCount = 1;
+  x888.levels[0] = TextureLevel{reinterpret_cast<const uint8_t*>(xrgb.data()), 1, 1, 4};
+  struct Case {
+    const TextureView* view;
+    DWORD arg;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{&r565, D3DTA_TEXTURE, 0xFFFF8208u}, Case{&x888, D3DTA_TEXTURE, 0xFF123456u},
+                        Case{&x888, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, 0xFFFFFFFFu}}) {
+    Scene scene(8, 8, D3DFMT_A8R8G8B8);
+    scene.Clear(0);
+    scene.state.textures[0] = c.view;
+    scene.state.stageState[0][D3DTSS_COLOROP] = D3DTOP_SELECTARG1;
+    scene.state.stageState[0][D3DTSS_COLORARG1] = c.arg;
+    scene.state.stageState[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    scene.DrawQuad(0, 0, 8, 8, kBlack);
+    EXPECT_EQ(scene.Pixel(4, 4), c.expected) << std::hex << c.expected;
   }
 }
 
