@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -214,12 +215,13 @@ class Demo {
 
   bool Xdotool(const std::string& arguments) { return RunCommand(display_, "xdotool " + arguments).has_value(); }
 
-  // Holds a key for a few frames: the program polls its key table once a frame, so a press and
-  // release that both fall between two frames would go unseen, as on the platform it was made for.
-  void PressKey(unsigned long window, const std::string& key) {
+  // Holds a key until the program has acted on it (bounded): the program looks at its key table
+  // once a frame, so a press and release that both fell between two frames would go unseen, as on
+  // the platform it was made for. Released well before the keyboard's auto-repeat would start.
+  void HoldKeyUntil(unsigned long window, const std::string& key, const std::function<bool()>& served) {
     Xdotool("windowfocus " + std::to_string(window));
     Xdotool("keydown " + key);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    WaitFor(served, 10);
     Xdotool("keyup " + key);
   }
 
@@ -416,7 +418,13 @@ TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
   EXPECT_EQ(turned.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
 
   // F1: the whole desktop, the frame at the client area's place.
-  demo.PressKey(*window, "F1");
+  auto logHas = [&](const std::string& wanted) {
+    return [&demo, wanted] {
+      const Lines lines = demo.LogLines();
+      return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+    };
+  };
+  demo.HoldKeyUntil(*window, "F1", logHas("<-> Saving screen000.bmp"));
   const fs::path bitmap = demo.directory() / "screen000.bmp";
   ASSERT_TRUE(demo.WaitFor(
       [&] {
@@ -433,7 +441,7 @@ TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
   EXPECT_EQ(shot.At(lx, ly), 0xFFFFFF00u);
   EXPECT_EQ(shot.At(1100, 900), turned.At(1100, 900) | 0xFF000000) << "the desktop outside the window";
 
-  demo.PressKey(*window, "Escape");
+  demo.HoldKeyUntil(*window, "Escape", [&] { return !demo.process().Alive(); });
   int status = -1;
   ASSERT_TRUE(demo.process().WaitExit(10, &status)) << "Escape did not end the run";
   EXPECT_EQ(status, 0);
@@ -507,7 +515,7 @@ TEST(DemoOn1024x768Screen, FullscreenAtTheScreensOwnSizeRuns) {
   const auto [lx, ly] = LightOnScreen({0, 0, 1024, 768});
   EXPECT_EQ(image.At(lx, ly) | 0xFF000000, 0xFFFFFF00u);
 
-  demo.PressKey(*window, "Escape");
+  demo.HoldKeyUntil(*window, "Escape", [&] { return !demo.process().Alive(); });
   int status = -1;
   ASSERT_TRUE(demo.process().WaitExit(10, &status));
   EXPECT_EQ(status, 0);
