@@ -75,10 +75,13 @@ struct Renderer::Impl {
   std::unique_ptr<ThreadPool> pool;
   bool reference = false;
   StageTimes times;
-  // Reused between draws.
-  std::vector<std::vector<Triangle>> chunks;
-  std::vector<Triangle> triangles;
-  std::vector<std::vector<uint32_t>> bins;
+  // The triangles one setup task made, and for each tile the ones among them that touch it;
+  // kept between draws so that their storage is reused.
+  struct Chunk {
+    std::vector<Triangle> triangles;
+    std::vector<std::vector<uint32_t>> bins;
+  };
+  std::vector<Chunk> chunks;
 };
 
 Renderer::Renderer(int threadCount)
@@ -171,31 +174,28 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   const uint32_t count = TriangleCount(call);
   if (count == 0) return;
 
-  // Assembly, clipping and setup in chunks, kept in submission order.
+  // Assembly, clipping, setup and binning in chunks of the draw; a tile reads the chunks in
+  // order, so it sees its triangles in submission order.
   Impl& m = *impl_;
+  const int tilesX = (s.x1 + kTileSize - 1) / kTileSize, tilesY = (s.y1 + kTileSize - 1) / kTileSize;
+  const int tileCount = tilesX * tilesY;
   const int chunkCount = static_cast<int>((count + kSetupChunk - 1) / kSetupChunk);
   if (static_cast<int>(m.chunks.size()) < chunkCount) m.chunks.resize(chunkCount);
   m.pool->Run(chunkCount, [&](int c) {
-    std::vector<Triangle>& out = m.chunks[c];
-    out.clear();
+    Impl::Chunk& chunk = m.chunks[c];
+    chunk.triangles.clear();
+    if (static_cast<int>(chunk.bins.size()) < tileCount) chunk.bins.resize(tileCount);
+    for (int i = 0; i < tileCount; ++i) chunk.bins[i].clear();
     const uint32_t first = static_cast<uint32_t>(c) * kSetupChunk;
     const uint32_t last = std::min(count, first + kSetupChunk);
-    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, i, &out);
-  });
-  m.triangles.clear();
-  for (int c = 0; c < chunkCount; ++c) m.triangles.insert(m.triangles.end(), m.chunks[c].begin(), m.chunks[c].end());
-
-  // Binning into tiles.
-  const int tilesX = (s.x1 + kTileSize - 1) / kTileSize, tilesY = (s.y1 + kTileSize - 1) / kTileSize;
-  const int tileCount = tilesX * tilesY;
-  if (static_cast<int>(m.bins.size()) < tileCount) m.bins.resize(tileCount);
-  for (int i = 0; i < tileCount; ++i) m.bins[i].clear();
-  for (uint32_t i = 0; i < m.triangles.size(); ++i) {
-    const Triangle& t = m.triangles[i];
-    for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
-      for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) m.bins[ty * tilesX + tx].push_back(i);
+    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, i, &chunk.triangles);
+    for (uint32_t i = 0; i < chunk.triangles.size(); ++i) {
+      const Triangle& t = chunk.triangles[i];
+      for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
+        for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) chunk.bins[ty * tilesX + tx].push_back(i);
+      }
     }
-  }
+  });
   m.times.setupSeconds += Seconds(setupStart);
 
   const auto rasterStart = std::chrono::steady_clock::now();
@@ -203,17 +203,18 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   const SamplePattern& pattern = CoveragePattern(s);
   const bool reference = m.reference;
   m.pool->Run(tileCount, [&](int tile) {
-    const std::vector<uint32_t>& bin = m.bins[tile];
-    if (bin.empty()) return;
     const int tx = tile % tilesX, ty = tile / tilesX;
     const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
                          std::min((tx + 1) * kTileSize, s.x1), std::min((ty + 1) * kTileSize, s.y1)};
-    for (uint32_t index : bin) {
-      const TriangleContext ctx = MakeTriangleContext(s, m.triangles[index], pattern);
-      if (reference) {
-        RasterTriangleReference(ctx, rt, rect);
-      } else {
-        RasterTriangle(ctx, rt, rect);
+    for (int c = 0; c < chunkCount; ++c) {
+      const Impl::Chunk& chunk = m.chunks[c];
+      for (uint32_t index : chunk.bins[tile]) {
+        const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
+        if (reference) {
+          RasterTriangleReference(ctx, rt, rect);
+        } else {
+          RasterTriangle(ctx, rt, rect);
+        }
       }
     }
   });
