@@ -310,6 +310,10 @@ TEST(FrameDrag, ContinuesOutsideTheWindowWhileTheButtonIsHeld) {
   win32::headless::MoveCursor(960, 300);  // well right of the 640-pixel window
   ASSERT_TRUE(RunLoopPass());
   EXPECT_NEAR(demoScene.angleZ, -0.5 + 2.0, 1e-5);
+  // Held still, the button down: nothing more turns.
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(RunLoopPass());
+  EXPECT_NEAR(demoScene.angleZ, -0.5 + 2.0, 1e-5);
+  EXPECT_FLOAT_EQ(demoScene.angleX, 1.2f);
 }
 
 }  // namespace
