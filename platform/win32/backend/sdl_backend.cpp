@@ -1,6 +1,7 @@
-// The SDL2 window system. Each top-level window is an SDL window covering exactly its client area
-// (the frame is the core's geometry only), presented through the window surface: with
-// framebuffer acceleration off that is X11 shared memory in the screen's own format.
+// The SDL2 window system. Each top-level window is an SDL window covering exactly its client area,
+// presented through the window surface: with framebuffer acceleration off that is X11 shared
+// memory in the screen's own format. The window manager draws the frame around it; where none
+// runs, our own frame windows do (sdl_frame.h).
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/backend/sdl.h"
+#include "platform/win32/backend/sdl_frame.h"
 #include "platform/win32/backend/sdl_keymap.h"
 #include "platform/win32/backend/sdl_x11_screen.h"
 
@@ -24,6 +26,10 @@ struct NativeWindow {
   Uint32 id;
   SDL_Surface* shadow;  // a 32-bit stand-in when the window surface has another depth
   bool fullscreen;      // SDL switched the display for it
+  bool overScreen;      // given the whole screen by a mode switch, with or without SDL's
+  bool shown;
+  RECT client;          // screen pixels
+  std::string title;
 };
 
 }  // namespace win32::backend
@@ -82,11 +88,15 @@ class SdlBackend final : public backend::Backend {
       return;
     }
     video_ = true;
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) screen_ = std::make_unique<X11Screen>();
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+      screen_ = std::make_unique<X11Screen>();
+      frames_ = std::make_unique<WindowFrames>();
+    }
   }
 
   ~SdlBackend() override {
     for (NativeWindow* window : windows_) Free(window);
+    frames_.reset();
     screen_.reset();
     SDL_Quit();  // also closes SDL's D-Bus connection, which quitting the video alone keeps
   }
@@ -114,7 +124,7 @@ class SdlBackend final : public backend::Backend {
   bool SwitchMode(NativeWindow* window, const DisplayMode& mode) override {
     if (!video_) return false;
     DisplayMode desktop{};
-    if (DesktopMode(&desktop) && SameMode(desktop, mode) && !window->fullscreen) return true;
+    if (DesktopMode(&desktop) && SameMode(desktop, mode) && !window->fullscreen) return CoverScreen(window);
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
       SDL_DisplayMode candidate{};
@@ -123,7 +133,7 @@ class SdlBackend final : public backend::Backend {
       if (SDL_SetWindowDisplayMode(window->window, &candidate) != 0) return false;
       if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
       window->fullscreen = true;
-      return true;
+      return CoverScreen(window);
     }
     return false;
   }
@@ -131,6 +141,8 @@ class SdlBackend final : public backend::Backend {
   void RestoreMode(NativeWindow* window) override {
     if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
     window->fullscreen = false;
+    window->overScreen = false;
+    Reframe(window);
   }
 
   NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
@@ -139,7 +151,7 @@ class SdlBackend final : public backend::Backend {
     const int height = std::max<int>(client.bottom - client.top, 1);
     SDL_Window* window = SDL_CreateWindow(title ? title : "", client.left, client.top, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
-    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), nullptr, false};
+    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), nullptr, false, false, false, client, title ? title : ""};
     windows_.push_back(native);
     return native;
   }
@@ -149,12 +161,18 @@ class SdlBackend final : public backend::Backend {
     Free(window);
   }
 
-  void SetTitle(NativeWindow* window, const char* title) override { SDL_SetWindowTitle(window->window, title ? title : ""); }
+  void SetTitle(NativeWindow* window, const char* title) override {
+    window->title = title ? title : "";
+    SDL_SetWindowTitle(window->window, window->title.c_str());
+    Reframe(window);
+  }
 
   void SetClientRect(NativeWindow* window, const RECT& client) override {
     if (window->fullscreen) return;  // SDL keeps a switched window over the screen
+    window->client = client;
     SDL_SetWindowPosition(window->window, client.left, client.top);
     SDL_SetWindowSize(window->window, std::max<int>(client.right - client.left, 1), std::max<int>(client.bottom - client.top, 1));
+    Reframe(window);
   }
 
   void Show(NativeWindow* window, bool show) override {
@@ -163,6 +181,8 @@ class SdlBackend final : public backend::Backend {
     } else {
       SDL_HideWindow(window->window);
     }
+    window->shown = show;
+    Reframe(window);
   }
 
   // Without a window manager nobody gives the keyboard to a new window: take it.
@@ -170,6 +190,7 @@ class SdlBackend final : public backend::Backend {
     if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_SHOWN)) return;
     SDL_RaiseWindow(window->window);
     SDL_SetWindowInputFocus(window->window);
+    Reframe(window);  // back directly below its window
   }
 
   bool LockPixels(NativeWindow* window, PixelView* view) override {
@@ -218,6 +239,7 @@ class SdlBackend final : public backend::Backend {
     pumping_ = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    if (frames_) frames_->Pump();
     PollGlobalMouse();
     pumping_ = false;
   }
@@ -252,7 +274,21 @@ class SdlBackend final : public backend::Backend {
   DWORD TickCount() override { return backend::BootClockMilliseconds(); }
 
  private:
+  bool CoverScreen(NativeWindow* window) {
+    window->overScreen = true;
+    Reframe(window);
+    return true;
+  }
+
+  // The frame we draw ourselves follows every change of its window.
+  void Reframe(NativeWindow* window) {
+    if (frames_) {
+      frames_->Update({window->hwnd, window->window, window->client, window->title.c_str(), window->shown, window->overScreen});
+    }
+  }
+
   void Free(NativeWindow* window) {
+    if (frames_) frames_->Remove(window->hwnd);
     RestoreMode(window);
     SDL_FreeSurface(window->shadow);
     SDL_DestroyWindow(window->window);
@@ -364,6 +400,7 @@ class SdlBackend final : public backend::Backend {
   bool video_ = false;
   bool pumping_ = false;
   std::unique_ptr<X11Screen> screen_;
+  std::unique_ptr<WindowFrames> frames_;  // only on X11
   std::vector<NativeWindow*> windows_;
   POINT cursor_{0, 0};      // as last reported to the core
   POINT lastGlobal_{-1, -1};  // the global state at the last poll

@@ -1,0 +1,173 @@
+#include "platform/win32/backend/sdl_frame.h"
+
+#include <algorithm>
+
+#include "platform/win32/backend/backend.h"
+#include "platform/win32/backend/sdl_frame_paint.h"
+#include "platform/win32/frame_metrics.h"
+
+namespace win32::sdl {
+
+namespace {
+
+// The caption font of the classic look: bold 8 pt.
+constexpr const char* kTitleFamilies = "Tahoma,Arial,Liberation Sans";
+constexpr int kTitleWeight = 700;
+constexpr int kTitlePixelHeight = 11;
+
+bool Inside(const RECT& rect, int x, int y) { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+struct WindowFrames::Frame {
+  HWND hwnd = nullptr;
+  X11FrameWindows::Id id = 0;
+  RECT outer{0, 0, 0, 0};
+  FrameInsets insets{0, 0, 0, 0};
+  std::string title;
+  bool closeBox = false;
+  bool pressed = false;  // the left button went down on the close box
+  bool mapped = false;
+  std::vector<uint32_t> pixels;  // the painted outer rectangle, put on the window when exposed
+
+  int Width() const { return static_cast<int>(outer.right - outer.left); }
+  int Height() const { return static_cast<int>(outer.bottom - outer.top); }
+  FramePicture Picture() const { return {Width(), Height(), insets, title.c_str(), closeBox, pressed}; }
+};
+
+WindowFrames::WindowFrames() {
+  auto windows = std::make_unique<X11FrameWindows>();
+  if (windows->IsOpen() && !windows->WindowManagerRuns()) windows_ = std::move(windows);
+}
+
+WindowFrames::~WindowFrames() {
+  for (const auto& frame : frames_) windows_->Destroy(frame->id);
+}
+
+void WindowFrames::Update(const ClientState& state) {
+  if (!Enabled()) return;
+  Frame* frame = Find(state.hwnd);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(state.hwnd, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(state.hwnd, GWL_EXSTYLE));
+  const bool captioned = !(style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION;
+  if (!captioned || !state.shown || state.overScreen) {
+    if (frame && frame->mapped) {
+      windows_->Hide(frame->id);
+      frame->mapped = false;
+    }
+    return;
+  }
+
+  const FrameInsets insets = FrameInsetsFor(style, exStyle);
+  const RECT outer{state.client.left - insets.left, state.client.top - insets.top, state.client.right + insets.right,
+                   state.client.bottom + insets.bottom};
+  if (!frame) {
+    const X11FrameWindows::Id id = windows_->Create(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+    if (!id) return;
+    frames_.push_back(std::make_unique<Frame>());
+    frame = frames_.back().get();
+    frame->hwnd = state.hwnd;
+    frame->id = id;
+    frame->outer = outer;
+  }
+  const std::string title = state.title ? state.title : "";
+  const bool closeBox = (style & WS_SYSMENU) != 0;
+  const bool resized = frame->Width() != outer.right - outer.left || frame->Height() != outer.bottom - outer.top;
+  const bool stale = frame->pixels.empty() || resized || title != frame->title || closeBox != frame->closeBox ||
+                     insets.left != frame->insets.left || insets.top != frame->insets.top;
+  if (!SameRect(frame->outer, outer)) {
+    windows_->Place(frame->id, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+    frame->outer = outer;
+  }
+  if (stale) {
+    frame->insets = insets;
+    frame->title = title;
+    frame->closeBox = closeBox;
+    Repaint(*frame);
+  }
+  windows_->ShowBelow(frame->id, state.window);  // its first expose draws it
+  frame->mapped = true;
+}
+
+void WindowFrames::Remove(HWND hwnd) {
+  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+    if ((*it)->hwnd != hwnd) continue;
+    windows_->Destroy((*it)->id);
+    frames_.erase(it);
+    return;
+  }
+}
+
+void WindowFrames::Pump() {
+  if (!Enabled()) return;
+  std::vector<HWND> closing;  // asked after the events: closing destroys frames
+  X11FrameWindows::Event event{};
+  while (windows_->NextEvent(&event)) {
+    Frame* frame = FindById(event.window);
+    if (!frame) continue;
+    switch (event.kind) {
+      case X11FrameWindows::Event::kExpose: {
+        const int right = std::min(event.x + event.width, frame->Width());
+        const int bottom = std::min(event.y + event.height, frame->Height());
+        if (event.x >= 0 && event.y >= 0 && right > event.x && bottom > event.y) {
+          windows_->Draw(frame->id, frame->pixels.data(), frame->Width(), event.x, event.y, right - event.x, bottom - event.y);
+        }
+        break;
+      }
+      case X11FrameWindows::Event::kPress:
+        if (event.button == 1 && Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) {
+          frame->pressed = true;
+          Repaint(*frame);
+        }
+        break;
+      case X11FrameWindows::Event::kRelease:
+        if (event.button == 1 && frame->pressed) {
+          frame->pressed = false;
+          Repaint(*frame);
+          if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) closing.push_back(frame->hwnd);
+        }
+        break;
+    }
+  }
+  for (HWND hwnd : closing) input::CloseRequest(hwnd);
+}
+
+WindowFrames::Frame* WindowFrames::Find(HWND hwnd) {
+  for (const auto& frame : frames_) {
+    if (frame->hwnd == hwnd) return frame.get();
+  }
+  return nullptr;
+}
+
+WindowFrames::Frame* WindowFrames::FindById(X11FrameWindows::Id id) {
+  for (const auto& frame : frames_) {
+    if (frame->id == id) return frame.get();
+  }
+  return nullptr;
+}
+
+// Paints the picture anew and, when the window shows, puts all of it on screen.
+void WindowFrames::Repaint(Frame& frame) {
+  if (!faceOpened_) {
+    faceOpened_ = true;
+    text::FaceRequest request;
+    request.families = kTitleFamilies;
+    request.weight = kTitleWeight;
+    request.pixelHeight = kTitlePixelHeight;
+    titleFace_ = text::OpenFace(request);
+  }
+  const int width = std::max(frame.Width(), 1);
+  const int height = std::max(frame.Height(), 1);
+  frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  FramePicture picture = frame.Picture();
+  picture.width = width;
+  picture.height = height;
+  PaintFrame(picture, titleFace_.get(), frame.pixels.data(), width);
+  if (frame.mapped) windows_->Draw(frame.id, frame.pixels.data(), width, 0, 0, width, height);
+}
+
+}  // namespace win32::sdl
