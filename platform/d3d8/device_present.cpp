@@ -106,7 +106,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   if (win32::LockWindowPixels(window, &view)) {
     const pipeline::ColorBuffer& frame = *backBuffer_->Buffer();
     if (view.width == frame.Width() && view.height == frame.Height()) {
-      frame.ResolveToView(view);
+      renderer_.ResolveToView(frame, view);  // spread over the worker threads
     } else if (view.width > 0 && view.height > 0) {
       StretchToView(frame, view, &stretchScratch_);
     }
