@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "private_x_server.h"
 #include "x_session.h"
 
 // After gtest: Xlib defines None and Bool as macros.
@@ -79,7 +80,10 @@ std::optional<Geometry> ParseGeometry(const std::string& line, const char* tag) 
 
 class FrameE2eTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(session.Ready()) << "no Xvfb"; }
+  void SetUp() override {
+    ASSERT_TRUE(server.Ready()) << "no Xvfb";
+    ASSERT_TRUE(session.Ready());
+  }
   void TearDown() override { probe.reset(); }  // kills it if it still runs
 
   void StartProbe() {
@@ -117,15 +121,18 @@ class FrameE2eTest : public ::testing::Test {
     return image.At(left + 3, top + 12) == kCaptionLeft && image.At(left + 3, top + 22) == kClientFill;
   }
 
-  e2e::XSession& session = Session();
+  struct PrivateSession {
+    e2e::PrivateXServer server;
+    e2e::XSession session;  // built after the server has set DISPLAY
+  };
+  e2e::PrivateXServer& server = Shared().server;
+  e2e::XSession& session = Shared().session;
   std::optional<e2e::ChildProcess> probe;
   Geometry window;
 
   // Always an Xvfb of our own: no window manager runs on it, and no other test's windows.
-  static e2e::XSession& Session() {
-    static const bool ownServer = (unsetenv("DISPLAY"), true);
-    static e2e::XSession shared;  // its server ends with the process
-    (void)ownServer;
+  static PrivateSession& Shared() {
+    static PrivateSession shared;  // its server ends with the process
     return shared;
   }
 };
