@@ -288,8 +288,9 @@ class SdlBackend final : public backend::Backend {
   }
 
   void Free(NativeWindow* window) {
-    if (frames_) frames_->Remove(window->hwnd);
+    window->shown = false;  // so that restoring the mode brings no frame back
     RestoreMode(window);
+    if (frames_) frames_->Remove(window->hwnd);
     SDL_FreeSurface(window->shadow);
     SDL_DestroyWindow(window->window);
     delete window;

@@ -29,6 +29,7 @@ struct WindowFrames::Frame {
   RECT outer{0, 0, 0, 0};
   FrameInsets insets{0, 0, 0, 0};
   std::string title;
+  bool active = false;
   bool closeBox = false;
   bool pressed = false;  // the left button went down on the close box
   bool mapped = false;
@@ -36,7 +37,7 @@ struct WindowFrames::Frame {
 
   int Width() const { return static_cast<int>(outer.right - outer.left); }
   int Height() const { return static_cast<int>(outer.bottom - outer.top); }
-  FramePicture Picture() const { return {Width(), Height(), insets, title.c_str(), closeBox, pressed}; }
+  FramePicture Picture() const { return {Width(), Height(), insets, title.c_str(), active, closeBox, pressed}; }
 };
 
 WindowFrames::WindowFrames() {
@@ -76,8 +77,10 @@ void WindowFrames::Update(const ClientState& state) {
   }
   const std::string title = state.title ? state.title : "";
   const bool closeBox = (style & WS_SYSMENU) != 0;
+  const bool active = GetActiveWindow() == state.hwnd;
   const bool resized = frame->Width() != outer.right - outer.left || frame->Height() != outer.bottom - outer.top;
   const bool stale = frame->pixels.empty() || resized || title != frame->title || closeBox != frame->closeBox ||
+                     active != frame->active ||
                      insets.left != frame->insets.left || insets.top != frame->insets.top;
   if (!SameRect(frame->outer, outer)) {
     windows_->Place(frame->id, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
@@ -87,6 +90,7 @@ void WindowFrames::Update(const ClientState& state) {
     frame->insets = insets;
     frame->title = title;
     frame->closeBox = closeBox;
+    frame->active = active;
     Repaint(*frame);
   }
   windows_->ShowBelow(frame->id, state.window);  // its first expose draws it
@@ -131,6 +135,14 @@ void WindowFrames::Pump() {
           if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) closing.push_back(frame->hwnd);
         }
         break;
+    }
+  }
+  // The core activates windows without telling the window system: follow it here.
+  const HWND activeWindow = GetActiveWindow();
+  for (const auto& frame : frames_) {
+    if (frame->mapped && frame->active != (frame->hwnd == activeWindow)) {
+      frame->active = !frame->active;
+      Repaint(*frame);
     }
   }
   for (HWND hwnd : closing) input::CloseRequest(hwnd);

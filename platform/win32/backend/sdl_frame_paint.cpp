@@ -14,7 +14,10 @@ constexpr uint32_t kShadow = 0xFF808080;
 constexpr uint32_t kDarkShadow = 0xFF404040;
 constexpr uint32_t kCaptionLeft = 0x0A246A;
 constexpr uint32_t kCaptionRight = 0xA6CAF0;
+constexpr uint32_t kInactiveCaptionLeft = 0x808080;
+constexpr uint32_t kInactiveCaptionRight = 0xC0C0C0;
 constexpr uint32_t kTitleText = 0xFFFFFF;
+constexpr uint32_t kInactiveTitleText = 0xD4D0C8;
 constexpr uint32_t kGlyph = 0xFF000000;
 
 constexpr int kButtonWidth = 16;   // SM_CXSIZE less its margins
@@ -103,7 +106,7 @@ void PaintCloseBox(Canvas& canvas, const RECT& box, bool pressed) {
   }
 }
 
-void PaintTitle(Canvas& canvas, const RECT& band, int right, const char* title, text::Face& face) {
+void PaintTitle(Canvas& canvas, const RECT& band, int right, const char* title, uint32_t colour, text::Face& face) {
   const text::Metrics& metrics = face.GetMetrics();
   const int bandHeight = band.bottom - band.top;
   const int baseline = band.top + (bandHeight - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
@@ -115,7 +118,7 @@ void PaintTitle(Canvas& canvas, const RECT& band, int right, const char* title, 
       const int screenY = baseline - glyph.top + y;
       if (screenY < band.top || screenY >= band.bottom) continue;
       for (int x = 0; x < glyph.width; ++x) {
-        canvas.Blend(pen + glyph.left + x, screenY, kTitleText, glyph.coverage[y * glyph.width + x]);
+        canvas.Blend(pen + glyph.left + x, screenY, colour, glyph.coverage[y * glyph.width + x]);
       }
     }
     pen += glyph.advance;
@@ -147,9 +150,10 @@ void PaintFrame(const FramePicture& picture, text::Face* face, uint32_t* argb, i
   const RECT band = CaptionBand(picture);
   if (picture.insets.top - picture.insets.left < kCaptionHeight) return;  // no caption
   const int span = static_cast<int>(band.right - band.left);
+  const uint32_t left = picture.active ? kCaptionLeft : kInactiveCaptionLeft;
+  const uint32_t right = picture.active ? kCaptionRight : kInactiveCaptionRight;
   for (int x = 0; x < span; ++x) {
-    canvas.Fill(band.left + x, band.top, band.left + x + 1, band.bottom,
-                Mix(kCaptionLeft, kCaptionRight, x, span - 1));
+    canvas.Fill(band.left + x, band.top, band.left + x + 1, band.bottom, Mix(left, right, x, span - 1));
   }
   const RECT box = CloseBoxRect(picture);
   int titleRight = band.right - kButtonMargin;
@@ -157,7 +161,9 @@ void PaintFrame(const FramePicture& picture, text::Face* face, uint32_t* argb, i
     PaintCloseBox(canvas, box, picture.closePressed);
     titleRight = box.left - kButtonMargin;
   }
-  if (face && picture.title) PaintTitle(canvas, band, titleRight, picture.title, *face);
+  if (face && picture.title) {
+    PaintTitle(canvas, band, titleRight, picture.title, picture.active ? kTitleText : kInactiveTitleText, *face);
+  }
 }
 
 }  // namespace win32::sdl

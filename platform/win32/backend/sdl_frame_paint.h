@@ -14,6 +14,7 @@ struct FramePicture {
   int height;
   FrameInsets insets;
   const char* title;
+  bool active;        // the active window's caption is blue, the others' grey
   bool closeBox;      // windows with a system menu have one
   bool closePressed;  // drawn pushed in while the button is held over it
 };

@@ -241,6 +241,18 @@ TEST_F(FrameE2eTest, FrameMovesWithItsWindow) {
   EXPECT_EQ(image->At(100, 50), 0xD4D0C8u);
 }
 
+TEST_F(FrameE2eTest, OnlyTheActiveWindowHasABlueCaption) {
+  StartProbe();
+  ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
+  ASSERT_TRUE(Xdotool({"key", "F4"}));
+  ASSERT_EQ(probe->WaitFor("SECOND", 5s).value_or(""), "SECOND");
+  const auto image = ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 700, 0) && i.At(3, 12) == 0x808080; });
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(ShowsFrameAt(*image, 700, 0)) << "the new window is the active one";
+  EXPECT_EQ(image->At(3, 12), 0x808080u) << "the first window's caption turns grey";
+  EXPECT_EQ(image->At(636, 20), 0xC0C0C0u);
+}
+
 // A window manager announces itself on the root window through a window naming itself.
 class FakeWindowManager {
  public:

@@ -1,5 +1,5 @@
 // A captioned Win32 window for the frame tests: it prints its geometry, fills its client area with
-// one colour, moves on F3 and reports WM_CLOSE.
+// one colour, moves on F3, opens a second window on F4 and reports WM_CLOSE.
 #include <cstdint>
 #include <cstdio>
 
@@ -46,6 +46,12 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (wParam == VK_F3) {
         MoveWindow(hwnd, 100, 50, 640, 480, TRUE);
         PrintGeometry("MOVED", hwnd);
+      }
+      if (wParam == VK_F4) {
+        HWND second = CreateWindowExA(0, "FrameProbe", "Frame probe two", WS_OVERLAPPED | WS_SYSMENU, 700, 0, 300, 200,
+                                      nullptr, nullptr, nullptr, nullptr);
+        if (second) ShowWindow(second, SW_SHOW);
+        Print(second ? "SECOND" : "NO SECOND");
       }
       return 0;
     case WM_CLOSE:
