@@ -83,6 +83,7 @@ class FrameE2eTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.Ready()) << "no Xvfb";
     ASSERT_TRUE(session.Ready());
+    setenv("LSAN_OPTIONS", "suppressions=" LSAN_SUPPRESSIONS, 0);  // for sanitizer builds
   }
   void TearDown() override { probe.reset(); }  // kills it if it still runs
 
