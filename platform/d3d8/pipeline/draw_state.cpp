@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/pipeline/pixel_pipeline.h"
 #include "platform/d3d8/pipeline/surfaces.h"
 
 namespace d3d8::pipeline {
@@ -142,6 +143,7 @@ DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, c
   d.viewportHeight = static_cast<float>(vp.Height);
   d.minZ = vp.MinZ;
   d.maxZ = vp.MaxZ;
+  d.simpleSpan = TakesSimpleSpan(d);
   return d;
 }
 

@@ -67,6 +67,7 @@ struct DrawState {
   float viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0, minZ = 0, maxZ = 1;
   uint32_t texCoordSets = 0;         // bit i: coordinate set i is read by some stage
   uint32_t registersRead = 0;        // bit r: some stage reads register r (D3DTA_DIFFUSE ..)
+  bool simpleSpan = false;           // the pixels can take ProcessSpanSimple
 };
 
 DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth);

@@ -41,6 +41,13 @@ constexpr int kMaxSpan = 64;
 void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
                  const uint32_t* coverage, int count);
 
+// Opaque draws without stencil or alpha test whose stages only select or modulate the diffuse
+// colour, the factor and point-sampled textures: the same as ProcessSpan, a pixel at a time
+// through every step.
+bool TakesSimpleSpan(const DrawState& s);
+void ProcessSpanSimple(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
+                       const uint32_t* coverage, int count);
+
 // log2 of texels per pixel step at a pixel, for stages whose filter or mip level depends on it.
 float LevelOfDetail(const Triangle& t, const StageState& st, float u, float v, float w);
 

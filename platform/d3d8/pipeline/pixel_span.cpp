@@ -316,6 +316,10 @@ void ProcessSpan(const TriangleContext& ctx, const RasterTarget& target, const i
                  const uint32_t* coverage, int count) {
   const DrawState& s = *ctx.state;
   const Triangle& t = *ctx.tri;
+  if (s.simpleSpan) {
+    ProcessSpanSimple(ctx, target, xs, ys, coverage, count);
+    return;
+  }
   if (s.stencil.enable && target.depth) {
     // Stencil updates depend on each sample's path through the tests: pixel by pixel.
     for (int i = 0; i < count; ++i) ProcessPixel(ctx, target, xs[i], ys[i], coverage[i]);
