@@ -65,10 +65,14 @@ X11FrameWindows::Id X11FrameWindows::Create(int x, int y, int width, int height)
   Display* display = AsDisplay(display_);
   if (!display) return 0;
   const int screen = DefaultScreen(display);
+  // Cleared to the face colour of the classic look, so that an expose shows no flash before the
+  // picture is put on it.
+  const Visual* visual = DefaultVisual(display, screen);
+  const unsigned long face = ToMask(0xD4, visual->red_mask) | ToMask(0xD0, visual->green_mask) |
+                             ToMask(0xC8, visual->blue_mask);
   const ::Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y,
                                               static_cast<unsigned>(std::max(width, 1)),
-                                              static_cast<unsigned>(std::max(height, 1)), 0, 0,
-                                              WhitePixel(display, screen));
+                                              static_cast<unsigned>(std::max(height, 1)), 0, 0, face);
   if (!window) return 0;
   XSelectInput(display, window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
   XFlush(display);
@@ -91,7 +95,6 @@ void X11FrameWindows::Place(Id window, int x, int y, int width, int height) {
 void X11FrameWindows::ShowBelow(Id window, SDL_Window* client) {
   if (!display_ || !window) return;
   Display* display = AsDisplay(display_);
-  XMapWindow(display, window);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (client && SDL_GetWindowWMInfo(client, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -100,6 +103,7 @@ void X11FrameWindows::ShowBelow(Id window, SDL_Window* client) {
     changes.stack_mode = Below;
     XConfigureWindow(display, window, CWSibling | CWStackMode, &changes);
   }
+  XMapWindow(display, window);  // after the restack, so that it never covers the client
   XFlush(display);
 }
 
