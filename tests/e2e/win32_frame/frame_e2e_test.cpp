@@ -254,6 +254,29 @@ TEST_F(FrameE2eTest, OnlyTheActiveWindowHasABlueCaption) {
   EXPECT_EQ(image->At(636, 20), 0xC0C0C0u);
 }
 
+TEST_F(FrameE2eTest, FrameHidesAndShowsWithItsWindow) {
+  StartProbe();
+  ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
+  ASSERT_TRUE(Xdotool({"key", "F4"}));  // the keys then go to the second window
+  ASSERT_EQ(probe->WaitFor("SECOND", 5s).value_or(""), "SECOND");
+  ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 700, 0); }));
+  ASSERT_TRUE(Xdotool({"key", "F5"}));
+  ASSERT_EQ(probe->WaitFor("HIDDEN", 5s).value_or(""), "HIDDEN");
+  const auto hidden = ScreenWhen([](const Image& i) { return i.At(0, 0) != 0xD4D0C8 && i.At(3, 22) != kClientFill; });
+  ASSERT_TRUE(hidden);
+  for (const auto& [x, y] : {std::pair{0, 0}, {3, 12}, {300, 21}, {639, 479}, {627, 12}}) {
+    EXPECT_NE(hidden->At(x, y), 0xD4D0C8u) << "frame left on screen at " << x << "," << y;
+    EXPECT_NE(hidden->At(x, y), 0x808080u) << "frame left on screen at " << x << "," << y;
+  }
+  EXPECT_TRUE(ShowsFrameAt(*hidden, 700, 0)) << "the other window keeps its frame";
+  ASSERT_TRUE(Xdotool({"key", "F5"}));
+  ASSERT_EQ(probe->WaitFor("SHOWN", 5s).value_or(""), "SHOWN");
+  const auto shown = ScreenWhen([](const Image& i) { return i.At(0, 0) == 0xD4D0C8 && i.At(3, 22) == kClientFill; });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->At(3, 12), 0x808080u) << "back, inactive";
+  EXPECT_EQ(shown->At(639, 479), 0x404040u);
+}
+
 // A window manager announces itself on the root window through a window naming itself.
 class FakeWindowManager {
  public:

@@ -1,5 +1,6 @@
 // A captioned Win32 window for the frame tests: it prints its geometry, fills its client area with
-// one colour, moves on F3, opens a second window on F4 and reports WM_CLOSE.
+// one colour, moves on F3, opens a second window on F4, hides or shows the first one on F5 and
+// reports WM_CLOSE.
 #include <cstdint>
 #include <cstdio>
 
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr uint32_t kFill = 0x00336699;
+
+HWND mainWindow = nullptr;
 
 void Print(const char* format, auto... args) {
   std::printf(format, args...);
@@ -53,6 +56,11 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (second) ShowWindow(second, SW_SHOW);
         Print(second ? "SECOND" : "NO SECOND");
       }
+      if (wParam == VK_F5) {
+        const bool hide = IsWindowVisible(mainWindow);
+        ShowWindow(mainWindow, hide ? SW_HIDE : SW_SHOWNA);
+        Print(hide ? "HIDDEN" : "SHOWN");
+      }
       return 0;
     case WM_CLOSE:
       Print("CLOSE");
@@ -81,6 +89,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Print("NO WINDOW");
     return 1;
   }
+  mainWindow = hwnd;
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
   SetFocus(hwnd);
