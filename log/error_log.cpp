@@ -55,7 +55,7 @@ bool ErrorLog::Open(const char* name) {
 
 bool ErrorLog::BeginLine() {
   if (!fileName) return false;
-  file = std::fopen(fileName, "ab");
+  file = std::fopen(fileName, "a+");  // appends; line ends are written explicitly
   return file != nullptr;
 }
 

@@ -27,10 +27,13 @@ bool OverlayFont::Create(IDirect3DDevice8* device) {
   std::memset(logFont.lfFaceName, 0, sizeof logFont.lfFaceName);
   std::strcpy(logFont.lfFaceName, "Courier New");
 
-  if (FAILED(D3DXCreateFontIndirect(device, &logFont, &font))) {
+  // Through a local, so that a failed creation leaves `font` as it was.
+  ID3DXFont* created = nullptr;
+  if (FAILED(D3DXCreateFontIndirect(device, &logFont, &created))) {
     ErrorLog::Instance().Error("Unable to create font");
     return false;
   }
+  font = created;
   ErrorLog::Instance().Message("Font created successfully");
   return true;
 }

@@ -129,7 +129,7 @@ TEST_F(Overlay, TextLongerThanTheBufferIsCutAt255Characters) {
   EXPECT_LE(box.bottom, 8 + 22);
 }
 
-TEST(OverlayCreation, AFailingFontLogsOneErrorAndStaysNull) {
+TEST(OverlayCreation, AFailingFontLogsOneErrorAndLeavesTheFieldAsItWas) {
   demotest::Options options;
   options.profile.emplace();
   options.profile->failingCalls = {"CreateTexture"};  // the font's glyph texture
@@ -143,6 +143,13 @@ TEST(OverlayCreation, AFailingFontLogsOneErrorAndStaysNull) {
   const std::vector<std::string> lines = environment.LogLines();
   ASSERT_EQ(lines.size(), before + 1);
   EXPECT_EQ(lines.back(), "<!> Unable to create font");
+
+  // The creation writes the field only when it succeeds.
+  ID3DXFont* const marker = reinterpret_cast<ID3DXFont*>(alignof(ID3DXFont));
+  overlayFont.font = marker;
+  EXPECT_FALSE(overlayFont.Create(demoScene.device));
+  EXPECT_EQ(overlayFont.font, marker);
+  overlayFont.font = nullptr;
 }
 
 }  // namespace
