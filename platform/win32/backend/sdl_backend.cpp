@@ -81,6 +81,9 @@ class SdlBackend final : public backend::Backend {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only on request
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on a window counts
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
+    // SDL would turn SIGINT and SIGTERM into a quit event, which this layer ignores (it also comes
+    // when the last window closes); the signals' default action ends the program as expected.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     IgnoreXProtocolErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     if (!IsRequestedDriver(SDL_GetCurrentVideoDriver())) {

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,11 +46,6 @@ std::optional<int> Reap(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 // A window with this title among the root's children (no window manager reparents them).
 ::Window FindByTitle(::Display* display, const std::string& title) {
   ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
@@ -77,28 +71,30 @@ XSession::XSession() {
     ready_ = true;
     return;
   }
-  for (int number = 90; number < 140; ++number) {
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (Exists(socket) || Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    display_ = ":" + std::to_string(number);
-    const int devnull = open("/dev/null", O_WRONLY);
-    server_ = Spawn({"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, devnull);
-    close(devnull);
-    if (server_ < 0) return;
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && !Exists(socket)) {
-      if (Reap(server_, std::chrono::milliseconds(0))) {  // it died: the number was taken
-        server_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (server_ < 0) continue;
-    if (!Exists(socket)) return;
-    setenv("DISPLAY", display_.c_str(), 1);
-    ready_ = true;
-    return;
+  // The server picks a free display itself and writes its number to the pipe, so stale lock
+  // files of earlier servers and other tests starting servers at the same time cost nothing.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const int devnull = open("/dev/null", O_WRONLY);
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                  devnull);
+  close(devnull);
+  close(fds[1]);
+  std::string number;
+  pollfd readable{fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (server_ > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char buffer[16];
+    const ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got <= 0) break;  // the server ended without a display
+    number.append(buffer, static_cast<size_t>(got));
   }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) return;
+  display_ = ":" + number.substr(0, number.find('\n'));
+  setenv("DISPLAY", display_.c_str(), 1);
+  ready_ = true;
 }
 
 XSession::~XSession() {
