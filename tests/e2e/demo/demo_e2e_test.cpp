@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@
 
 #include "tests/scene/demo_harness.h"
 #include "tests/scene/image_probe.h"
+#include "private_x_server.h"
+
 
 namespace {
 
@@ -117,31 +120,17 @@ std::optional<std::string> RunCommand(const std::string& display, const std::str
 
 class VirtualScreen {
  public:
-  // Starts Xvfb of the given size on a free display number.
+  // Starts Xvfb of the given size; the server picks a free display number itself.
   bool Start(int width, int height) {
-    for (int number = 70; number < 200; ++number) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        continue;
-      display_ = ":" + std::to_string(number);
-      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-      if (!server_.Start({"/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"}, "", "",
-                         "/dev/null"))
-        return false;
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (server_.Alive() && Clock::now() < deadline) {
-        if (RunCommand(display_, "xdpyinfo", 5)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      server_.Kill();  // taken meanwhile, or too slow: try the next number
-    }
-    return false;
+    server_ = std::make_unique<e2e::PrivateXServer>(std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                                    /*setDisplay=*/false);
+    return server_->Ready() && RunCommand(server_->Display(), "xdpyinfo", 5).has_value();
   }
 
-  const std::string& display() const { return display_; }
+  const std::string& display() const { return server_->Display(); }
 
  private:
-  Process server_;
-  std::string display_;
+  std::unique_ptr<e2e::PrivateXServer> server_;
 };
 
 // ---- The program under test --------------------------------------------------------------------------

@@ -17,11 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "private_x_server.h"
+
 
 namespace {
 
@@ -106,33 +110,16 @@ std::optional<std::string> RunCommand(const std::string& display, const std::str
 
 class PrivateXvfb {
  public:
-  // Starts Xvfb with one 1280 x 1024 screen of the depth on a free display number.
+  // Starts Xvfb with one 1280 x 1024 screen of the depth; the server picks a free display number.
   bool Start(int depth) {
-    for (int number = 150; number < 250; ++number) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-          fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-        continue;
-      display_ = ":";
-      display_ += std::to_string(number);
-      const std::string screen = "1280x1024x" + std::to_string(depth);
-      if (!server_.Start({"/usr/bin/Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-br"}, "", "",
-                         "/dev/null"))
-        return false;
-      const auto deadline = Clock::now() + std::chrono::seconds(10);
-      while (server_.Alive() && Clock::now() < deadline) {
-        if (RunCommand(display_, "xdpyinfo", 5)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      server_.Kill();  // the number was taken meanwhile, or the server is too slow: try the next
-    }
-    return false;
+    server_ = std::make_unique<e2e::PrivateXServer>("1280x1024x" + std::to_string(depth), /*setDisplay=*/false);
+    return server_->Ready() && RunCommand(server_->Display(), "xdpyinfo", 5).has_value();
   }
 
-  const std::string& display() const { return display_; }
+  const std::string& display() const { return server_->Display(); }
 
  private:
-  Process server_;
-  std::string display_;
+  std::unique_ptr<e2e::PrivateXServer> server_;
 };
 
 // ---- The program ---------------------------------------------------------------------------------------

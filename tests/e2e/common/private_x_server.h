@@ -10,12 +10,15 @@ namespace e2e {
 
 class PrivateXServer {
  public:
-  PrivateXServer();  // sets DISPLAY to the new server when it came up (10 s at most)
-  ~PrivateXServer();
+  // Starts Xvfb with one screen ("WIDTHxHEIGHTxDEPTH") and waits for it (10 s at most); with
+  // setDisplay, DISPLAY names it from then on.
+  explicit PrivateXServer(const std::string& screen = "1280x1024x24", bool setDisplay = true);
+  ~PrivateXServer();  // ends the server
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   bool Ready() const { return !display_.empty(); }
+  const std::string& Display() const { return display_; }  // ":N", empty when it did not come up
 
  private:
   pid_t server_ = -1;

@@ -12,7 +12,7 @@
 
 namespace e2e {
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::string& screen, bool setDisplay) {
   int fds[2];
   if (pipe(fds) != 0) return;
   server_ = fork();
@@ -22,7 +22,7 @@ PrivateXServer::PrivateXServer() {
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-br",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -40,7 +40,7 @@ PrivateXServer::PrivateXServer() {
   close(fds[0]);
   if (number.find('\n') == std::string::npos) return;
   display_ = ":" + number.substr(0, number.find('\n'));
-  setenv("DISPLAY", display_.c_str(), 1);
+  if (setDisplay) setenv("DISPLAY", display_.c_str(), 1);
 }
 
 PrivateXServer::~PrivateXServer() {
