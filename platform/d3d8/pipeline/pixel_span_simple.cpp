@@ -4,6 +4,10 @@
 // image is the same bit for bit.
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/d3d8/pipeline/output_merger.h"
 #include "platform/d3d8/pipeline/pixel_pipeline.h"
 #include "platform/d3d8/pipeline/texture_sampler.h"
@@ -24,38 +28,129 @@ bool ReadsTexture(const StageState& st) {
   return colour || alpha;
 }
 
-// MODULATE with no scale: a 0..255 product never needs the clamp.
-inline int32_t Combine(uint8_t op, int32_t x, int32_t y) {
-  return op == D3DTOP_SELECTARG1 ? x : op == D3DTOP_SELECTARG2 ? y : Mul255(x, y);
+// A colour as 16-bit lanes b, g, r, a (the byte order of 0xAARRGGBB), then four unused ones,
+// so that a stage is a handful of vector operations.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+
+inline Lanes ToLanes(uint32_t argb) {
+#if defined(__SSE2__)
+  return reinterpret_cast<Lanes>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128()));
+#else
+  return Lanes{static_cast<uint16_t>(argb & 0xFF), static_cast<uint16_t>((argb >> 8) & 0xFF),
+               static_cast<uint16_t>((argb >> 16) & 0xFF), static_cast<uint16_t>(argb >> 24), 0, 0, 0, 0};
+#endif
 }
 
-// Registers of one pixel, indexed by D3DTA_DIFFUSE .. D3DTA_TFACTOR.
-struct Registers {
-  Color reg[4];
+inline uint32_t FromLanes(Lanes l) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(reinterpret_cast<__m128i>(l), _mm_setzero_si128())));
+#else
+  return static_cast<uint32_t>(l[0]) | (static_cast<uint32_t>(l[1]) << 8) | (static_cast<uint32_t>(l[2]) << 16) |
+         (static_cast<uint32_t>(l[3]) << 24);
+#endif
+}
+
+// Mul255 lane by lane: every intermediate fits in 16 bits for channels in 0..255.
+inline Lanes Mul255Lanes(Lanes a, Lanes b) {
+  const Lanes v = a * b + 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// Registers a stage reads: D3DTA_DIFFUSE .. D3DTA_TFACTOR, then white. With white as the other
+// factor MODULATE selects (Mul255(x, 255) is x), so every stage is one product of two
+// registers, the colour lanes from one pair and the alpha lane from another.
+constexpr int kWhite = 4;
+
+struct StageProduct {
+  uint8_t color1, color2, alpha1, alpha2;
 };
 
-inline Color InterpolateColor(const Plane* planes, float fx, const float* rowValue, float w) {
-  return Color{static_cast<int32_t>(ChannelToByte((rowValue[0] + planes[0].ddx * fx) * w)),
-               static_cast<int32_t>(ChannelToByte((rowValue[1] + planes[1].ddx * fx) * w)),
-               static_cast<int32_t>(ChannelToByte((rowValue[2] + planes[2].ddx * fx) * w)),
-               static_cast<int32_t>(ChannelToByte((rowValue[3] + planes[3].ddx * fx) * w))};
+StageProduct ProductFor(const StageState& st) {
+  StageProduct p{};
+  p.color1 = st.colorOp == D3DTOP_SELECTARG2 ? kWhite : st.colorArg1;
+  p.color2 = st.colorOp == D3DTOP_SELECTARG1 ? kWhite : st.colorArg2;
+  if (st.alphaOp == D3DTOP_DISABLE) {
+    p.alpha1 = D3DTA_CURRENT;
+    p.alpha2 = kWhite;
+  } else {
+    p.alpha1 = st.alphaOp == D3DTOP_SELECTARG2 ? kWhite : st.alphaArg1;
+    p.alpha2 = st.alphaOp == D3DTOP_SELECTARG1 ? kWhite : st.alphaArg2;
+  }
+  return p;
+}
+
+inline uint32_t InterpolateColor(const Plane* planes, float fx, const float* rowValue, float w) {
+  const uint32_t r = ChannelToByte((rowValue[0] + planes[0].ddx * fx) * w);
+  const uint32_t g = ChannelToByte((rowValue[1] + planes[1].ddx * fx) * w);
+  const uint32_t b = ChannelToByte((rowValue[2] + planes[2].ddx * fx) * w);
+  const uint32_t a = ChannelToByte((rowValue[3] + planes[3].ddx * fx) * w);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Point sampling of 32-bit texels under CLAMP, or WRAP over a power-of-two size, and of
+// one-row textures under any mode but BORDER (every row index is row 0): what SamplePoint gives
+// for them, with the addressing decided once per run.
+struct WordSampler {
+  bool usable = false;
+  bool wrapU = false, wrapV = false, oneRow = false;
+  int width = 0, height = 0, pitch = 0;
+  float fw = 0, fh = 0;
+  const uint8_t* bits = nullptr;
+  uint32_t alpha = 0;
+};
+
+bool ClampOrPowerOfTwoWrap(uint8_t mode, int size) {
+  return mode == D3DTADDRESS_CLAMP || (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0);
+}
+
+WordSampler WordSamplerFor(const StageState& st, const TextureLevel& level) {
+  WordSampler w;
+  const bool oneRow = level.height == 1 && st.addressV != D3DTADDRESS_BORDER;
+  if (st.texture->format == D3DFMT_R5G6B5 || !ClampOrPowerOfTwoWrap(st.addressU, level.width) ||
+      !(oneRow || ClampOrPowerOfTwoWrap(st.addressV, level.height))) {
+    return w;
+  }
+  w.usable = true;
+  w.wrapU = st.addressU == D3DTADDRESS_WRAP;
+  w.wrapV = st.addressV == D3DTADDRESS_WRAP;
+  w.oneRow = oneRow;
+  w.width = level.width;
+  w.height = level.height;
+  w.pitch = level.pitch;
+  w.fw = static_cast<float>(level.width);
+  w.fh = static_cast<float>(level.height);
+  w.bits = level.bits;
+  w.alpha = st.texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+  return w;
+}
+
+inline int ClampOrWrap(int i, int size, bool wrap) {
+  if (wrap) return i & (size - 1);
+  return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+inline uint32_t SampleWords(const WordSampler& w, float u, const float* v) {
+  const int x = ClampOrWrap(FloorToInt(u * w.fw), w.width, w.wrapU);
+  const int y = w.oneRow ? 0 : ClampOrWrap(FloorToInt(*v * w.fh), w.height, w.wrapV);
+  return reinterpret_cast<const uint32_t*>(w.bits + static_cast<ptrdiff_t>(y) * w.pitch)[x] | w.alpha;
 }
 
 // The stages of the draw, with what each needs per pixel resolved once per run.
 struct StagePlan {
   const StageState* st;
   const TextureLevel* level;  // null: the stage reads no texture
-  Color noTexture;            // the texture register when the stage has no texture bound
   const Plane* uv;
   bool samples;
+  StageProduct product;
+  WordSampler words;
 };
 
-template <uint8_t kDepthFunc, bool kDepthTest>
+template <uint8_t kDepthFunc, bool kDepthTest, bool kOneSample>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys, const uint32_t* coverage,
          int count) {
   const DrawState& s = *ctx.state;
   const Triangle& t = *ctx.tri;
-  const int ns = s.samples;
+  const int ns = kOneSample ? 1 : s.samples;
   const uint32_t all = (1u << ns) - 1;
   StagePlan plan[kMaxTextureStages];
   for (int k = 0; k < s.stageCount; ++k) {
@@ -63,11 +158,13 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
     plan[k].st = &st;
     plan[k].samples = ReadsTexture(st);
     plan[k].level = plan[k].samples && st.texture ? &st.texture->levels[0] : nullptr;
-    plan[k].noTexture = Color{0, 0, 0, 255};
+    plan[k].product = ProductFor(st);
     plan[k].uv = t.tex[st.texCoordSet];
+    plan[k].words = plan[k].level ? WordSamplerFor(st, *plan[k].level) : WordSampler{};
   }
-  const Color factor = Unpack(s.textureFactor);
-  const Color flat = Unpack(t.flatDiffuse);
+  constexpr Lanes kRgb = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0}, kAlpha = {0, 0, 0, 0xFFFF, 0, 0, 0, 0};
+  const Lanes noTexture = ToLanes(0xFF000000u);
+  const Lanes flat = ToLanes(t.flatDiffuse);
   ColorBuffer::Impl& cb = *target.color;
   const D3DFORMAT format = cb.format;
 
@@ -76,8 +173,9 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
   float diffuseRow[4] = {};
   float uvRow[kMaxTextureStages][2] = {};
   // Set before the loop so that a register a stage does not read is still a value.
-  Registers r{};
-  r.reg[D3DTA_TFACTOR] = factor;
+  Lanes reg[5] = {};
+  reg[D3DTA_TFACTOR] = ToLanes(s.textureFactor);
+  reg[kWhite] = ToLanes(0xFFFFFFFFu);
   for (int i = 0; i < count; ++i) {
     uint32_t c = coverage[i] & s.sampleMask;
     if (!c) continue;
@@ -114,28 +212,30 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
     }
 
     const float w = 1.0f / (qRow + t.q.ddx * fx);
-    r.reg[D3DTA_DIFFUSE] = t.constantDiffuse ? flat : InterpolateColor(t.diffuse, fx, diffuseRow, w);
-    r.reg[D3DTA_CURRENT] = r.reg[D3DTA_DIFFUSE];
+    reg[D3DTA_DIFFUSE] = t.constantDiffuse ? flat : ToLanes(InterpolateColor(t.diffuse, fx, diffuseRow, w));
+    reg[D3DTA_CURRENT] = reg[D3DTA_DIFFUSE];
     for (int k = 0; k < s.stageCount; ++k) {
       const StagePlan& p = plan[k];
-      const StageState& st = *p.st;
       if (p.samples) {
         if (p.level) {
           const float u = (uvRow[k][0] + p.uv[0].ddx * fx) * w;
-          const float v = (uvRow[k][1] + p.uv[1].ddx * fx) * w;
-          r.reg[D3DTA_TEXTURE] = Unpack(SamplePoint(st, *p.level, u, v));
+          if (p.words.usable) {
+            // A one-row texture never reads v.
+            float v = 0;
+            if (!p.words.oneRow) v = (uvRow[k][1] + p.uv[1].ddx * fx) * w;
+            reg[D3DTA_TEXTURE] = ToLanes(SampleWords(p.words, u, &v));
+          } else {
+            const float v = (uvRow[k][1] + p.uv[1].ddx * fx) * w;
+            reg[D3DTA_TEXTURE] = ToLanes(SamplePoint(*p.st, *p.level, u, v));
+          }
         } else {
-          r.reg[D3DTA_TEXTURE] = p.noTexture;
+          reg[D3DTA_TEXTURE] = noTexture;
         }
       }
-      const Color& c1 = r.reg[st.colorArg1];
-      const Color& c2 = r.reg[st.colorArg2];
-      Color out = r.reg[D3DTA_CURRENT];
-      out.r = Combine(st.colorOp, c1.r, c2.r);
-      out.g = Combine(st.colorOp, c1.g, c2.g);
-      out.b = Combine(st.colorOp, c1.b, c2.b);
-      if (st.alphaOp != D3DTOP_DISABLE) out.a = Combine(st.alphaOp, r.reg[st.alphaArg1].a, r.reg[st.alphaArg2].a);
-      r.reg[D3DTA_CURRENT] = out;
+      const StageProduct& m = p.product;
+      const Lanes x = (reg[m.color1] & kRgb) | (reg[m.alpha1] & kAlpha);
+      const Lanes y = (reg[m.color2] & kRgb) | (reg[m.alpha2] & kAlpha);
+      reg[D3DTA_CURRENT] = Mul255Lanes(x, y);
     }
 
     if constexpr (kDepthTest) {
@@ -149,8 +249,8 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
         }
       }
     }
-    const uint32_t src = Pack(r.reg[D3DTA_CURRENT]);
-    if (ns == 1) {
+    const uint32_t src = FromLanes(reg[D3DTA_CURRENT]);
+    if constexpr (kOneSample) {
       uint8_t* p = cb.Row(y) + static_cast<size_t>(x) * cb.bytesPerPixel;
       if (cb.bytesPerPixel == 2) {
         *reinterpret_cast<uint16_t*>(p) = ArgbTo565(src);
@@ -168,6 +268,16 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
         if (c >> k & 1) samples[k] = value;
       }
     }
+  }
+}
+
+template <uint8_t kDepthFunc, bool kDepthTest>
+void RunFor(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
+            const uint32_t* coverage, int count) {
+  if (ctx.state->samples == 1) {
+    Run<kDepthFunc, kDepthTest, true>(ctx, target, xs, ys, coverage, count);
+  } else {
+    Run<kDepthFunc, kDepthTest, false>(ctx, target, xs, ys, coverage, count);
   }
 }
 
@@ -192,18 +302,18 @@ void ProcessSpanSimple(const TriangleContext& ctx, const RasterTarget& target, c
                        const uint32_t* coverage, int count) {
   const DrawState& s = *ctx.state;
   if (!(s.depth.test && target.depth)) {
-    Run<D3DCMP_ALWAYS, false>(ctx, target, xs, ys, coverage, count);
+    RunFor<D3DCMP_ALWAYS, false>(ctx, target, xs, ys, coverage, count);
     return;
   }
   switch (s.depth.func) {
-    case D3DCMP_LESSEQUAL: Run<D3DCMP_LESSEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_LESS: Run<D3DCMP_LESS, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_GREATER: Run<D3DCMP_GREATER, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_GREATEREQUAL: Run<D3DCMP_GREATEREQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_EQUAL: Run<D3DCMP_EQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_NOTEQUAL: Run<D3DCMP_NOTEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_NEVER: Run<D3DCMP_NEVER, true>(ctx, target, xs, ys, coverage, count); break;
-    default: Run<D3DCMP_ALWAYS, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_LESSEQUAL: RunFor<D3DCMP_LESSEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_LESS: RunFor<D3DCMP_LESS, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_GREATER: RunFor<D3DCMP_GREATER, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_GREATEREQUAL: RunFor<D3DCMP_GREATEREQUAL, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_EQUAL: RunFor<D3DCMP_EQUAL, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_NOTEQUAL: RunFor<D3DCMP_NOTEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_NEVER: RunFor<D3DCMP_NEVER, true>(ctx, target, xs, ys, coverage, count); break;
+    default: RunFor<D3DCMP_ALWAYS, true>(ctx, target, xs, ys, coverage, count); break;
   }
 }
 
