@@ -145,15 +145,17 @@ struct StagePlan {
   WordSampler words;
 };
 
-template <uint8_t kDepthFunc, bool kDepthTest, bool kOneSample>
+// kStages: the stage count when fixed at compile time (the loops unroll), 0 when read from the state.
+template <uint8_t kDepthFunc, bool kDepthTest, bool kOneSample, int kStages>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys, const uint32_t* coverage,
          int count) {
   const DrawState& s = *ctx.state;
   const Triangle& t = *ctx.tri;
   const int ns = kOneSample ? 1 : s.samples;
+  const int stages = kStages ? kStages : s.stageCount;
   const uint32_t all = (1u << ns) - 1;
   StagePlan plan[kMaxTextureStages];
-  for (int k = 0; k < s.stageCount; ++k) {
+  for (int k = 0; k < stages; ++k) {
     const StageState& st = s.stages[k];
     plan[k].st = &st;
     plan[k].samples = ReadsTexture(st);
@@ -189,7 +191,7 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
       if (!t.constantDiffuse) {
         for (int ch = 0; ch < 4; ++ch) diffuseRow[ch] = EvalPlaneRow(t.diffuse[ch], fy);
       }
-      for (int k = 0; k < s.stageCount; ++k) {
+      for (int k = 0; k < stages; ++k) {
         if (!plan[k].level) continue;
         uvRow[k][0] = EvalPlaneRow(plan[k].uv[0], fy);
         uvRow[k][1] = EvalPlaneRow(plan[k].uv[1], fy);
@@ -214,7 +216,7 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
     const float w = 1.0f / (qRow + t.q.ddx * fx);
     reg[D3DTA_DIFFUSE] = t.constantDiffuse ? flat : ToLanes(InterpolateColor(t.diffuse, fx, diffuseRow, w));
     reg[D3DTA_CURRENT] = reg[D3DTA_DIFFUSE];
-    for (int k = 0; k < s.stageCount; ++k) {
+    for (int k = 0; k < stages; ++k) {
       const StagePlan& p = plan[k];
       if (p.samples) {
         if (p.level) {
@@ -271,13 +273,23 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, 
   }
 }
 
-template <uint8_t kDepthFunc, bool kDepthTest>
+template <uint8_t kDepthFunc, bool kDepthTest, int kStages>
 void RunFor(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
             const uint32_t* coverage, int count) {
   if (ctx.state->samples == 1) {
-    Run<kDepthFunc, kDepthTest, true>(ctx, target, xs, ys, coverage, count);
+    Run<kDepthFunc, kDepthTest, true, kStages>(ctx, target, xs, ys, coverage, count);
   } else {
-    Run<kDepthFunc, kDepthTest, false>(ctx, target, xs, ys, coverage, count);
+    Run<kDepthFunc, kDepthTest, false, kStages>(ctx, target, xs, ys, coverage, count);
+  }
+}
+
+// The usual depth test gets the usual stage counts fixed.
+void RunLessEqual(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
+                  const uint32_t* coverage, int count) {
+  switch (ctx.state->stageCount) {
+    case 1: RunFor<D3DCMP_LESSEQUAL, true, 1>(ctx, target, xs, ys, coverage, count); break;
+    case 2: RunFor<D3DCMP_LESSEQUAL, true, 2>(ctx, target, xs, ys, coverage, count); break;
+    default: RunFor<D3DCMP_LESSEQUAL, true, 0>(ctx, target, xs, ys, coverage, count); break;
   }
 }
 
@@ -302,18 +314,18 @@ void ProcessSpanSimple(const TriangleContext& ctx, const RasterTarget& target, c
                        const uint32_t* coverage, int count) {
   const DrawState& s = *ctx.state;
   if (!(s.depth.test && target.depth)) {
-    RunFor<D3DCMP_ALWAYS, false>(ctx, target, xs, ys, coverage, count);
+    RunFor<D3DCMP_ALWAYS, false, 0>(ctx, target, xs, ys, coverage, count);
     return;
   }
   switch (s.depth.func) {
-    case D3DCMP_LESSEQUAL: RunFor<D3DCMP_LESSEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_LESS: RunFor<D3DCMP_LESS, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_GREATER: RunFor<D3DCMP_GREATER, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_GREATEREQUAL: RunFor<D3DCMP_GREATEREQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_EQUAL: RunFor<D3DCMP_EQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_NOTEQUAL: RunFor<D3DCMP_NOTEQUAL, true>(ctx, target, xs, ys, coverage, count); break;
-    case D3DCMP_NEVER: RunFor<D3DCMP_NEVER, true>(ctx, target, xs, ys, coverage, count); break;
-    default: RunFor<D3DCMP_ALWAYS, true>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_LESSEQUAL: RunLessEqual(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_LESS: RunFor<D3DCMP_LESS, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_GREATER: RunFor<D3DCMP_GREATER, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_GREATEREQUAL: RunFor<D3DCMP_GREATEREQUAL, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_EQUAL: RunFor<D3DCMP_EQUAL, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_NOTEQUAL: RunFor<D3DCMP_NOTEQUAL, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    case D3DCMP_NEVER: RunFor<D3DCMP_NEVER, true, 0>(ctx, target, xs, ys, coverage, count); break;
+    default: RunFor<D3DCMP_ALWAYS, true, 0>(ctx, target, xs, ys, coverage, count); break;
   }
 }
 
