@@ -145,13 +145,15 @@ struct StagePlan {
   WordSampler words;
 };
 
-// kStages: the stage count when fixed at compile time (the loops unroll), 0 when read from the state.
-template <uint8_t kDepthFunc, bool kDepthTest, bool kOneSample, int kStages>
+// kSamples and kStages: the sample and stage counts when fixed at compile time (the loops
+// unroll), 0 when read from the state.
+template <uint8_t kDepthFunc, bool kDepthTest, int kSamples, int kStages>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys, const uint32_t* coverage,
          int count) {
   const DrawState& s = *ctx.state;
   const Triangle& t = *ctx.tri;
-  const int ns = kOneSample ? 1 : s.samples;
+  constexpr bool kOneSample = kSamples == 1;
+  const int ns = kSamples ? kSamples : s.samples;
   const int stages = kStages ? kStages : s.stageCount;
   const uint32_t all = (1u << ns) - 1;
   StagePlan plan[kMaxTextureStages];
@@ -277,9 +279,11 @@ template <uint8_t kDepthFunc, bool kDepthTest, int kStages>
 void RunFor(const TriangleContext& ctx, const RasterTarget& target, const int* xs, const int* ys,
             const uint32_t* coverage, int count) {
   if (ctx.state->samples == 1) {
-    Run<kDepthFunc, kDepthTest, true, kStages>(ctx, target, xs, ys, coverage, count);
+    Run<kDepthFunc, kDepthTest, 1, kStages>(ctx, target, xs, ys, coverage, count);
+  } else if (kStages && ctx.state->samples == 4) {
+    Run<kDepthFunc, kDepthTest, 4, kStages>(ctx, target, xs, ys, coverage, count);
   } else {
-    Run<kDepthFunc, kDepthTest, false, kStages>(ctx, target, xs, ys, coverage, count);
+    Run<kDepthFunc, kDepthTest, 0, kStages>(ctx, target, xs, ys, coverage, count);
   }
 }
 
