@@ -2,6 +2,8 @@
 // rasterisation in screen tiles on every thread), the clears and the resolve.
 #include "platform/d3d8/pipeline/renderer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,7 +27,13 @@ constexpr int kTileSize = 64;
 // Triangles set up per task.
 constexpr uint32_t kSetupChunk = 256;
 
-int DefaultThreadCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// One worker per core the process may run on: a process confined to two cores (a container, a
+// CPU set) gets two workers, not one per core of the machine.
+int DefaultThreadCount() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
