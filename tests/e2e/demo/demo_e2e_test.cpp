@@ -26,6 +26,7 @@
 #include "tests/scene/demo_harness.h"
 #include "tests/scene/image_probe.h"
 #include "private_x_server.h"
+#include "program_process.h"
 
 
 namespace {
@@ -37,84 +38,8 @@ using Clock = std::chrono::steady_clock;
 
 const uint32_t kBackground = 0xFF33A00E;
 
-// ---- Processes -----------------------------------------------------------------------------------
-
-class Process {
- public:
-  Process() = default;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() { Kill(); }
-
-  // Starts argv[0] in the directory with DISPLAY set, its output into the given file.
-  bool Start(const std::vector<std::string>& argv, const fs::path& directory, const std::string& display,
-             const fs::path& output) {
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    return true;
-  }
-
-  bool Alive() {
-    if (pid_ <= 0 || exited_) return false;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = status;
-      return false;
-    }
-    return true;
-  }
-
-  // Waits up to the limit for the exit; true with the exit status when it came.
-  bool WaitExit(double seconds, int* exitStatus) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Alive() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!exited_) return false;
-    *exitStatus = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-    return true;
-  }
-
-  void Kill() {
-    if (Alive()) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      exited_ = true;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
-
-// Runs a shell command bounded by `timeout`; its standard output, or nullopt when it failed.
-std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10) {
-  const std::string line = "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  const int status = pclose(pipe);
-  if (status != 0) return std::nullopt;
-  return output;
-}
+using e2e::Process;
+using e2e::RunCommand;
 
 // ---- The X server ----------------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "private_x_server.h"
+#include "program_process.h"
 
 
 namespace {
@@ -33,78 +34,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
-// ---- Processes ------------------------------------------------------------------------------------
-
-class Process {
- public:
-  Process() = default;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() { Kill(); }
-
-  // Starts the program in `directory` (when given) with DISPLAY set, its output to `output`.
-  bool Start(const std::vector<std::string>& argv, const fs::path& directory, const std::string& display,
-             const fs::path& output) {
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
-      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    return true;
-  }
-
-  bool Alive() {
-    if (pid_ <= 0 || exited_) return false;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    return !exited_;
-  }
-
-  // The exit status, once the process has ended within the limit.
-  std::optional<int> WaitExit(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Alive() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!exited_) return std::nullopt;
-    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
-
-  void Kill() {
-    if (Alive()) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      exited_ = true;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
-
-// Runs a shell command on the display, bounded by `seconds`; its output, or nothing on failure.
-std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10) {
-  const std::string line =
-      "DISPLAY=" + display + " timeout " + std::to_string(seconds) + " " + command + " 2>/dev/null";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string output;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return output;
-}
+using e2e::Process;
+using e2e::RunCommand;
 
 // ---- A private X server ------------------------------------------------------------------------------
 
@@ -313,7 +244,9 @@ TEST(StartUpOnA16BitScreen, FallsBackToR5G6B5AndStillRuns) {
 
   ASSERT_TRUE(demo.process().Alive());
   demo.PressKey(*window, "Escape");
-  const std::optional<int> status = demo.process().WaitExit(10);
+  int exitStatus = -1;
+  const std::optional<int> status =
+      demo.process().WaitExit(10, &exitStatus) ? std::optional<int>(exitStatus) : std::nullopt;
   ASSERT_TRUE(status) << "Escape did not end the run";
   EXPECT_EQ(*status, 0);
   EXPECT_EQ(demo.LogLines(), Concatenate(start, kEndLines));
@@ -360,7 +293,9 @@ TEST(StartUpWith800x600Clicked, TheWindowIs800x600Outside) {
 
   ASSERT_TRUE(demo.process().Alive());
   demo.PressKey(*window, "Escape");
-  const std::optional<int> status = demo.process().WaitExit(10);
+  int exitStatus = -1;
+  const std::optional<int> status =
+      demo.process().WaitExit(10, &exitStatus) ? std::optional<int>(exitStatus) : std::nullopt;
   ASSERT_TRUE(status) << "Escape did not end the run";
   EXPECT_EQ(*status, 0);
   const Lines all = Concatenate(StartLines({

@@ -1,0 +1,38 @@
+// The real program as a child process of an end-to-end test, and shell commands against a display.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Kill(); }  // a test never leaves its program running
+
+  // Starts argv[0] in the directory (when given) with DISPLAY set, its output into the given file.
+  bool Start(const std::vector<std::string>& argv, const std::filesystem::path& directory, const std::string& display,
+             const std::filesystem::path& output);
+  bool Alive();
+  // Waits up to the limit for the exit; true with the exit status (128 + signal when killed).
+  bool WaitExit(double seconds, int* exitStatus);
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+};
+
+// Runs a shell command on the display, bounded by `seconds`; its standard output, or nothing when
+// it failed.
+std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10);
+
+}  // namespace e2e
