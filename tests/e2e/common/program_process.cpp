@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace e2e {
@@ -68,6 +70,49 @@ std::optional<std::string> RunCommand(const std::string& display, const std::str
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   if (pclose(pipe) != 0) return std::nullopt;
   return output;
+}
+
+bool WaitFor(Process& program, const std::function<bool()>& condition, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    if (!program.Alive()) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+std::optional<unsigned long> FindWindow(Process& program, const std::string& display, const std::string& title,
+                                        double seconds) {
+  std::optional<unsigned long> found;
+  WaitFor(
+      program,
+      [&] {
+        const auto ids = RunCommand(display, "xdotool search --name '^" + title + "$'", 5);
+        if (!ids || ids->empty()) return false;
+        found = std::stoul(*ids);
+        return true;
+      },
+      seconds);
+  return found;
+}
+
+Geometry WindowGeometry(const std::string& display, unsigned long window) {
+  Geometry g;
+  const auto shell = RunCommand(display, "xdotool getwindowgeometry --shell " + std::to_string(window));
+  if (!shell) return g;
+  std::istringstream in(*shell);
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
 }
 
 }  // namespace e2e

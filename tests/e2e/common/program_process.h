@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,5 +35,17 @@ class Process {
 // Runs a shell command on the display, bounded by `seconds`; its standard output, or nothing when
 // it failed.
 std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10);
+
+// A window's position and size in screen pixels, as xdotool reports them.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Polls until the condition holds; false when the time runs out or the program has ended.
+bool WaitFor(Process& program, const std::function<bool()>& condition, double seconds);
+// The window whose title is exactly `title`, waited for while the program runs.
+std::optional<unsigned long> FindWindow(Process& program, const std::string& display, const std::string& title,
+                                        double seconds);
+Geometry WindowGeometry(const std::string& display, unsigned long window);
 
 }  // namespace e2e

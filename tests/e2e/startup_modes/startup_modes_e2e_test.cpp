@@ -55,9 +55,7 @@ class PrivateXvfb {
 
 // ---- The program ---------------------------------------------------------------------------------------
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-};
+using e2e::Geometry;
 
 class Demo {
  public:
@@ -78,47 +76,13 @@ class Demo {
   bool Start() { return process_.Start({CELSHADE_BINARY}, directory_, display_, root_ / "output.txt"); }
   Process& process() { return process_; }
 
-  // Polls until the condition holds; false when the time runs out or the program has ended.
   bool WaitFor(const std::function<bool()>& condition, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-      if (condition()) return true;
-      if (!process_.Alive()) return condition();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return e2e::WaitFor(process_, condition, seconds);
   }
-
   std::optional<unsigned long> FindWindow(const std::string& title, double seconds) {
-    std::optional<unsigned long> found;
-    WaitFor(
-        [&] {
-          const auto ids = RunCommand(display_, "xdotool search --name '^" + title + "$'", 5);
-          if (!ids || ids->empty()) return false;
-          found = std::stoul(*ids);
-          return true;
-        },
-        seconds);
-    return found;
+    return e2e::FindWindow(process_, display_, title, seconds);
   }
-
-  Geometry WindowGeometry(unsigned long window) {
-    Geometry g;
-    const auto shell = RunCommand(display_, "xdotool getwindowgeometry --shell " + std::to_string(window));
-    if (!shell) return g;
-    std::istringstream in(*shell);
-    for (std::string line; std::getline(in, line);) {
-      const size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const std::string key = line.substr(0, eq);
-      const int value = std::atoi(line.c_str() + eq + 1);
-      if (key == "X") g.x = value;
-      if (key == "Y") g.y = value;
-      if (key == "WIDTH") g.width = value;
-      if (key == "HEIGHT") g.height = value;
-    }
-    return g;
-  }
+  Geometry WindowGeometry(unsigned long window) { return e2e::WindowGeometry(display_, window); }
 
   bool Xdotool(const std::string& arguments) { return RunCommand(display_, "xdotool " + arguments).has_value(); }
 
