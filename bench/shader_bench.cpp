@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "platform/d3d8/shader/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
 
@@ -73,11 +76,10 @@ std::string ReadFile(const std::string& path) {
   return text;
 }
 
-// The repository's scene/celVS.txt, found from this file's own path.
-std::string CelShaderPath() {
-  std::string path = __FILE__;
-  const size_t bench = path.rfind("/bench/");
-  return bench == std::string::npos ? "celVS.txt" : path.substr(0, bench) + "/scene/celVS.txt";
+// The demo's scene/celVS.txt; empty (which does not assemble) when it cannot be found.
+std::string CelShaderSource() {
+  const std::optional<std::filesystem::path> path = bench::ShaderFile();
+  return path ? ReadFile(path->string()) : std::string();
 }
 
 struct Workload {
@@ -134,7 +136,7 @@ struct Workload {
 
 void CelShader(benchmark::State& state) {
   static Workload workload;
-  static const bool built = workload.Build(ReadFile(CelShaderPath()));
+  static const bool built = workload.Build(CelShaderSource());
   (void)built;
   workload.Run(state);
 }
@@ -143,7 +145,7 @@ BENCHMARK(CelShader)->Unit(benchmark::kMillisecond);
 // As the device calls it: 128 vertices at a time from a small input block that stays in cache.
 void CelShaderInDeviceBatches(benchmark::State& state) {
   static Workload workload;
-  static const bool built = workload.Build(ReadFile(CelShaderPath()));
+  static const bool built = workload.Build(CelShaderSource());
   if (!built) {
     state.SkipWithError("shader did not build");
     return;

@@ -5,7 +5,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -33,10 +32,6 @@ int DefaultThreadCount() {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 bool FinitePosition(const ShadedVertex& v) {
@@ -82,7 +77,6 @@ struct Renderer::Impl {
   explicit Impl(int threads) : pool(std::make_unique<ThreadPool>(threads)) {}
   std::unique_ptr<ThreadPool> pool;
   bool reference = false;
-  StageTimes times;
   // The triangles one setup task made, and for each tile the ones among them that touch it;
   // kept between draws so that their storage is reused.
   struct Chunk {
@@ -104,12 +98,8 @@ int Renderer::ThreadCount() const { return impl_->pool->Size(); }
 
 void Renderer::SetReferenceRasteriser(bool reference) { impl_->reference = reference; }
 
-Renderer::StageTimes Renderer::Times() const { return impl_->times; }
-void Renderer::ResetTimes() { impl_->times = StageTimes{}; }
-
 void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                      DWORD stencil, ColorBuffer* colorBuffer, DepthBuffer* depthBuffer) {
-  const auto start = std::chrono::steady_clock::now();
   ColorBuffer::Impl* cb = (flags & D3DCLEAR_TARGET) && colorBuffer ? colorBuffer->impl() : nullptr;
   DepthBuffer::Impl* db = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depthBuffer ? depthBuffer->impl() : nullptr;
   if (!cb && !db) return;
@@ -171,12 +161,10 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
       for (int y = y0; y < y1; ++y) clearRow(r, y);
     });
   }
-  impl_->times.clearSeconds += Seconds(start);
 }
 
 void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth) {
   if (!target || !call.vertices || call.vertexCount == 0) return;
-  const auto setupStart = std::chrono::steady_clock::now();
   const DrawState s = DeriveDrawState(state, *target, depth);
   if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
   const uint32_t count = TriangleCount(call);
@@ -204,9 +192,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
       }
     }
   });
-  m.times.setupSeconds += Seconds(setupStart);
 
-  const auto rasterStart = std::chrono::steady_clock::now();
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
   const SamplePattern& pattern = CoveragePattern(s);
   const bool reference = m.reference;
@@ -226,11 +212,9 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
       }
     }
   });
-  m.times.rasterSeconds += Seconds(rasterStart);
 }
 
 void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
-  const auto start = std::chrono::steady_clock::now();
   const ColorBuffer::Impl& b = *buffer.impl();
   constexpr int kBand = 16;
   impl_->pool->Run((b.height + kBand - 1) / kBand, [&](int band) {
@@ -238,17 +222,14 @@ void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitc
       ResolveRowToArgb(b, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
     }
   });
-  impl_->times.resolveSeconds += Seconds(start);
 }
 
 void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view) {
-  const auto start = std::chrono::steady_clock::now();
   const ColorBuffer::Impl& b = *buffer.impl();
   constexpr int kBand = 16;
   impl_->pool->Run((b.height + kBand - 1) / kBand, [&](int band) {
     for (int y = band * kBand; y < std::min(b.height, (band + 1) * kBand); ++y) ResolveRowToView(b, y, view);
   });
-  impl_->times.resolveSeconds += Seconds(start);
 }
 
 }  // namespace d3d8::pipeline

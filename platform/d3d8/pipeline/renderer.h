@@ -100,16 +100,6 @@ class Renderer {
   // Draws with the plain reference rasteriser instead of the fast one (same image; for tests).
   void SetReferenceRasteriser(bool reference);
 
-  // Per-stage time spent since the last reset, for the benchmark.
-  struct StageTimes {
-    double setupSeconds = 0;
-    double rasterSeconds = 0;  // rasterisation, pixel stages and output
-    double clearSeconds = 0;
-    double resolveSeconds = 0;  // Renderer::ResolveTo* only
-  };
-  StageTimes Times() const;
-  void ResetTimes();
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,97 @@
+// The demo's scene as every benchmark draws it. The demo is brought up by its own start-up code
+// (InitDirect3D and InitDemo, the screen-mode dialog played by a script), and what one frame draws
+// is read back from it through Direct3D 8: the torus and sphere meshes D3DX built, the two ramp
+// textures, the vertex shader assembled from scene/celVS.txt with the constants UpdateFrame
+// loaded, and the sphere's transforms and material. Nothing of the scene is written here twice,
+// except the render and texture-stage states RenderFrame sets around its two draws.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/pipeline/device_state.h"
+
+namespace bench {
+
+// scene/celVS.txt, from the source tree or the copy beside the build's binaries.
+std::optional<std::filesystem::path> ShaderFile();
+
+enum class WindowSystem { kHeadless, kSdl };
+
+struct DemoConfig {
+  WindowSystem system = WindowSystem::kHeadless;
+  int width = 640;  // the window's width picked in the dialog (640, 800 or 1024; height 3/4 of it)
+  int samples = 0;  // 0, or the multisample level picked in the dialog
+
+  bool operator==(const DemoConfig&) const = default;
+};
+
+// The demo itself, one at a time in a process: started in a fresh working directory that holds a
+// copy of celVS.txt, stopped through its own CleanupDemo.
+class RunningDemo {
+ public:
+  RunningDemo() = default;
+  RunningDemo(const RunningDemo&) = delete;
+  RunningDemo& operator=(const RunningDemo&) = delete;
+  ~RunningDemo() { Stop(); }
+
+  // Brings the demo up in the configuration, ending the one that ran before; an X run needs
+  // DISPLAY and xdotool. Empty on success, otherwise what failed.
+  std::string Start(const DemoConfig& config);
+  // One pass of the main loop: the message pump and UpdateFrame, which ends in Present. False
+  // once the program was asked to quit.
+  bool Pass();
+  void Stop();
+  bool Running() const { return config_.has_value(); }
+
+ private:
+  void Abandon();
+  void Finish();
+
+  std::optional<DemoConfig> config_;
+  std::filesystem::path directory_, previousDirectory_;
+};
+
+// Why the demo cannot run in a real X window here; empty when it can.
+std::string WhyNoX11();
+
+struct Mesh {
+  DWORD fvf = 0;  // the mesh's vertex format
+  UINT stride = 0;
+  UINT vertexCount = 0;
+  std::vector<uint8_t> vertices;   // vertexCount * stride bytes, as in the mesh's vertex buffer
+  std::vector<uint32_t> indices;   // triangle list
+};
+
+// One-row texture of D3DFMT_A8R8G8B8 texels (0xAARRGGBB).
+struct Texture {
+  std::vector<uint32_t> texels;
+};
+
+struct Scene {
+  Mesh torus, sphere;
+  Texture brightness, border;                   // stage 0 and stage 1 of the torus pass
+  std::vector<DWORD> declaration, shaderCode;   // the torus's vertex shader
+  float constants[7][4] = {};                   // c0-c6 as UpdateFrame loaded them
+  D3DMATRIX sphereWorld{}, view{}, projection{};
+  D3DMATERIAL8 sphereMaterial{};
+  D3DFORMAT colorFormat = D3DFMT_UNKNOWN, depthFormat = D3DFMT_UNKNOWN;  // the demo's back and depth buffers
+  D3DCOLOR background = 0;                      // the frame's clear colour, read off a corner
+};
+
+// Starts the demo headless at 640 x 480 without multisampling (ending what ran before), lets it
+// draw one frame and reads the scene back from its device. The demo stays up. Empty on success.
+std::string CaptureScene(RunningDemo* demo, Scene* scene);
+
+// The device state of the frame's two passes as RenderFrame sets it (the fixed states of
+// InitDirect3D included), for a render target of the given size; the torus pass samples the
+// given texture views in stages 0 and 1.
+d3d8::pipeline::DeviceState TorusPassState(int width, int height, const d3d8::pipeline::TextureView* brightness,
+                                     const d3d8::pipeline::TextureView* border);
+d3d8::pipeline::DeviceState SpherePassState(const Scene& scene, int width, int height);
+
+}  // namespace bench
