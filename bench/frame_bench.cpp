@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_scene.h"
 #include "bench/our_frame.h"
@@ -29,7 +30,8 @@ struct Result {
   OurFrame::StageTimes stages;  // per frame
   long peakRssKb = 0;
 };
-std::map<std::string, Result> results;
+std::map<std::string, Result> results;  // the last run of each benchmark
+std::vector<std::string> order;          // as registered
 
 RunningDemo demo;
 Scene scene;
@@ -76,7 +78,9 @@ void BM_Frame(benchmark::State& state, Config config) {
 void PrintTable() {
   std::printf("\n%-32s %8s %8s %8s %8s %8s %8s %8s %8s %9s\n", "configuration", "fps", "frame ms", "vertex", "clear",
               "draws", "resolve", "floor ms", "x floor", "peak RSS");
-  for (const auto& [name, r] : results) {
+  for (const std::string& name : order) {
+    if (!results.count(name)) continue;
+    const Result& r = results[name];
     std::printf("%-32s %8.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %8.2f %7.1fMB\n", name.c_str(), 1.0 / r.frameSeconds,
                 r.frameSeconds * 1e3, r.stages.vertex * 1e3, r.stages.clear * 1e3, r.stages.draw * 1e3,
                 r.stages.resolve * 1e3, r.floorSeconds * 1e3, r.frameSeconds / r.floorSeconds, r.peakRssKb / 1024.0);
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
     for (int samples : {1, 4, 16}) {
       for (int threads : {1, 2}) {
         const Config c{size.first, size.second, samples, threads};
+        order.push_back(Name(c));
         benchmark::RegisterBenchmark(("frame/" + Name(c)).c_str(), BM_Frame, c)->Unit(benchmark::kMillisecond)->UseRealTime();
       }
     }

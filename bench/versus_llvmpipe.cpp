@@ -220,16 +220,19 @@ void MainTable(const Scene& scene, RunningDemo* demo, int workers, const std::ve
     std::printf("| %s | %.1f | %s | %s | %.2f | %.3f | %.1fx |\n", c.name.c_str(), ours, theirs.c_str(), ratio.c_str(),
                 1e3 / ours, c.floorSeconds * 1e3, 1.0 / ours / c.floorSeconds);
   }
+  std::printf("\nA frame: the vertex stage, the clear, the torus and the sphere, the resolve when multisampled;\n"
+              "llvmpipe's ends in glFinish. Whole frame: the demo's own UpdateFrame (its overlay and Present into\n"
+              "the headless window included) against llvmpipe's frame read back with glReadPixels. Ratio: the\n"
+              "median of the rounds' ratios. Floor: clearing colour and depth of every sample once and copying\n"
+              "the final frame once, on one thread. \"-\": a level llvmpipe does not offer.\n");
 }
 
 void ScalingTable(const Scene& scene, const Options& options) {
   constexpr int kWidth = 1024, kHeight = 768, kSamples = 4;
-  std::vector<Contest> contests;
-  std::vector<int> counts = {1, 2, 4, 8};
   std::printf("\nScaling at 1024 x 768, 4x:\n\n| workers | our fps | llvmpipe fps | ratio | ours against 1 worker | "
               "llvmpipe against 1 thread |\n|---:|---:|---:|---:|---:|---:|\n");
   double ourBase = 0, theirBase = 0;
-  for (int workers : counts) {
+  for (int workers : {1, 2, 4, 8}) {
     // LP_NUM_THREADS is read when a display is initialised: a context of its own for each count.
     std::string error;
     std::unique_ptr<LlvmpipeContext> context = LlvmpipeContext::Make(workers, &error);
