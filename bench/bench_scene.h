@@ -46,7 +46,6 @@ class RunningDemo {
   // once the program was asked to quit.
   bool Pass();
   void Stop();
-  bool Running() const { return config_.has_value(); }
 
  private:
   void Abandon();
@@ -91,7 +90,7 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene);
 // InitDirect3D included), for a render target of the given size; the torus pass samples the
 // given texture views in stages 0 and 1.
 d3d8::pipeline::DeviceState TorusPassState(int width, int height, const d3d8::pipeline::TextureView* brightness,
-                                     const d3d8::pipeline::TextureView* border);
+                                           const d3d8::pipeline::TextureView* border);
 d3d8::pipeline::DeviceState SpherePassState(const Scene& scene, int width, int height);
 
 }  // namespace bench

@@ -333,8 +333,8 @@ std::unique_ptr<LlvmpipeFrame> LlvmpipeFrame::Make(const Scene& scene, int width
     return nullptr;
   }
 
-  // Direct3D's conventions: depth 0 to 1, the first row at the top (which also turns the
-  // winding seen on screen), clockwise triangles culled, LESSEQUAL.
+  // Direct3D's conventions: depth 0 to 1 and the first row at the top. With that origin the
+  // triangles Direct3D culls (clockwise on its y-down screen) are GL's back faces. LESSEQUAL.
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
