@@ -1,9 +1,11 @@
-// The process start-up code: installs the SDL2 window system and calls the program's WinMain with
-// the module handle and the command line after the program name, as the platform's start-up does.
-#include <string>
+// The process start-up code: takes the program's own options, installs the SDL2 window system and
+// calls the program's WinMain with the module handle, as the platform's start-up does.
+#include <cstdio>
+#include <optional>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/backend/sdl.h"
+#include "platform/win32/entry/arguments.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -12,13 +14,11 @@ char moduleMarker;
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+  if (const std::optional<int> status = win32::entry::HandleArguments(argc, argv, stdout, stderr)) return *status;
+  // Only a run without arguments gets here, so WinMain's command line is empty.
+  char commandLine[] = "";
   win32::sdl::Install();
-  const int result = WinMain(reinterpret_cast<HINSTANCE>(&moduleMarker), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  const int result = WinMain(reinterpret_cast<HINSTANCE>(&moduleMarker), nullptr, commandLine, SW_SHOWDEFAULT);
   win32::backend::Install(nullptr);  // closes the window system before static destruction
   return result;
 }
