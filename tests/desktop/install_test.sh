@@ -49,17 +49,15 @@ else
 fi
 
 # ---- The celshade command -----------------------------------------------------------------------
-# start <name> <working directory it must use> <environment>...: runs the command with no display
-# from $tmp/cwd and checks the working directory it prepared and the demo's log there.
+# start <name> <command> <working directory it must use> <environment>...: runs the command with no
+# display from $tmp/cwd and checks the working directory it prepared and the demo's log there.
+command="$prefix/bin/celshade"
 mkdir -p "$tmp/cwd" "$tmp/link"
-ln -s "$prefix/bin/celshade" "$tmp/link/celshade"
+ln -s "$command" "$tmp/link/celshade"
 start() {
-  local name=$1 workdir=$2
-  shift 2
-  local command="$prefix/bin/celshade"
-  [ "$name" != "through a symbolic link" ] || command="$tmp/link/celshade"
-  (cd "$tmp/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME "$@" timeout 60 "$command") \
-    >"$tmp/run.log" 2>&1
+  local name=$1 run=$2 workdir=$3
+  shift 3
+  (cd "$tmp/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME "$@" timeout 60 "$run") >"$tmp/run.log" 2>&1
   if ! cmp -s "$source/scene/celVS.txt" "$workdir/celVS.txt"; then
     fail "$name: no copy of the shader in $workdir"
   fi
@@ -72,19 +70,19 @@ start() {
   fi
 }
 
-start "XDG_DATA_HOME set" "$tmp/data/celshade" HOME="$tmp/home1" XDG_DATA_HOME="$tmp/data"
-start "XDG_DATA_HOME unset" "$tmp/home2/.local/share/celshade" HOME="$tmp/home2"
-start "XDG_DATA_HOME empty" "$tmp/home3/.local/share/celshade" HOME="$tmp/home3" XDG_DATA_HOME=
+start "XDG_DATA_HOME set" "$command" "$tmp/data/celshade" HOME="$tmp/home1" XDG_DATA_HOME="$tmp/data"
+start "XDG_DATA_HOME unset" "$command" "$tmp/home2/.local/share/celshade" HOME="$tmp/home2"
+start "XDG_DATA_HOME empty" "$command" "$tmp/home3/.local/share/celshade" HOME="$tmp/home3" XDG_DATA_HOME=
 # A relative path is invalid there and is ignored.
-start "XDG_DATA_HOME relative" "$tmp/home4/.local/share/celshade" HOME="$tmp/home4" XDG_DATA_HOME=data
-start "through a symbolic link" "$tmp/home5/.local/share/celshade" HOME="$tmp/home5"
+start "XDG_DATA_HOME relative" "$command" "$tmp/home4/.local/share/celshade" HOME="$tmp/home4" XDG_DATA_HOME=data
+start "through a symbolic link" "$tmp/link/celshade" "$tmp/home5/.local/share/celshade" HOME="$tmp/home5"
 
 # An old shader in the working directory gives way to the installed one.
 echo "vs.1.1" >"$tmp/data/celshade/celVS.txt"
-start "over an earlier run" "$tmp/data/celshade" HOME="$tmp/home1" XDG_DATA_HOME="$tmp/data"
+start "over an earlier run" "$command" "$tmp/data/celshade" HOME="$tmp/home1" XDG_DATA_HOME="$tmp/data"
 
 # Options reach the program and prepare nothing.
-got=$(cd "$tmp/cwd" && env -u DISPLAY HOME="$tmp/home6" "$prefix/bin/celshade" --version 2>&1)
+got=$(cd "$tmp/cwd" && env -u DISPLAY HOME="$tmp/home6" "$command" --version 2>&1)
 [ "$got" = "celshade $version" ] || fail "celshade --version printed '$got'"
 [ ! -e "$tmp/home6" ] || fail "celshade --version made a working directory"
 

@@ -28,7 +28,7 @@ constexpr const char* kHelp =
     "  --version  print the version and exit\n";
 
 // What was printed must have reached its destination: a full disk or a closed pipe is a failure.
-int Flushed(std::FILE* out, std::FILE* err) {
+int StatusAfterFlush(std::FILE* out, std::FILE* err) {
   if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
   std::fprintf(err, "%s: write error: %s\n", kName, std::strerror(errno));
   return 1;
@@ -54,7 +54,7 @@ std::optional<int> HandleArguments(int argc, const char* const* argv, std::FILE*
   } else {
     std::fprintf(out, "%s %s\n", kName, CELSHADE_VERSION);
   }
-  return Flushed(out, err);
+  return StatusAfterFlush(out, err);
 }
 
 }  // namespace win32::entry
