@@ -1,5 +1,6 @@
 #include "platform/d3d8/adapter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,17 +57,29 @@ bool AdapterDesktopMode(D3DDISPLAYMODE* mode) {
   return true;
 }
 
+// Fullscreen never changes the display's mode: the device shows every mode scaled onto the whole
+// screen. So each mode has the desktop's format and refresh rate, and the standard sizes are
+// offered on every display besides the desktop's own, smallest first.
 std::vector<D3DDISPLAYMODE> AdapterModes() {
   const AdapterProfile* profile = CurrentAdapterProfile();
   if (profile != nullptr && profile->modes) return *profile->modes;
+  D3DDISPLAYMODE desktop{};
+  if (!AdapterDesktopMode(&desktop) || desktop.Format == D3DFMT_UNKNOWN) return {};
+  constexpr struct {
+    UINT width, height;
+  } kStandardSizes[] = {{640, 480}, {800, 600}, {1024, 768}};
   std::vector<D3DDISPLAYMODE> modes;
-  int count = win32::GetDisplayModeCount();
-  for (int i = 0; i < count; ++i) {
-    win32::DisplayMode mode{};
-    if (!win32::GetDisplayModeAt(i, &mode)) continue;
-    D3DDISPLAYMODE d3dMode = ToD3DMode(mode);
-    if (d3dMode.Format != D3DFMT_UNKNOWN) modes.push_back(d3dMode);
+  for (const auto& size : kStandardSizes) {
+    D3DDISPLAYMODE mode = desktop;
+    mode.Width = size.width;
+    mode.Height = size.height;
+    modes.push_back(mode);
   }
+  const auto larger = [](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
+    return a.Width != b.Width ? a.Width > b.Width : a.Height > b.Height;
+  };
+  const auto at = std::find_if(modes.begin(), modes.end(), [&](const D3DDISPLAYMODE& m) { return !larger(desktop, m); });
+  if (at == modes.end() || at->Width != desktop.Width || at->Height != desktop.Height) modes.insert(at, desktop);
   return modes;
 }
 

@@ -9,8 +9,9 @@
 
 namespace d3d8 {
 
-// The desktop's current mode and the modes the display offers, as the adapter reports them (the
-// installed profile's when it sets them). False / empty when there is no display.
+// The desktop's current mode and the fullscreen modes, as the adapter reports them (the installed
+// profile's when it sets them): the standard sizes and the desktop's, all emulated on the desktop.
+// False / empty when there is no display.
 bool AdapterDesktopMode(D3DDISPLAYMODE* mode);
 std::vector<D3DDISPLAYMODE> AdapterModes();
 

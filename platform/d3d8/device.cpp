@@ -136,7 +136,7 @@ HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags
     created->Release();
     return hr;
   }
-  if (!p.Windowed && FAILED(created->SwitchToFullscreen(p.hDeviceWindow, fullscreenMode))) {
+  if (!p.Windowed && FAILED(created->EnterFullscreen(p.hDeviceWindow, fullscreenMode))) {
     created->Release();
     return D3DERR_NOTAVAILABLE;
   }
@@ -144,13 +144,17 @@ HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags
   return D3D_OK;
 }
 
-HRESULT Device::SwitchToFullscreen(HWND window, const D3DDISPLAYMODE& mode) {
-  win32::DisplayMode windowMode{static_cast<int>(mode.Width), static_cast<int>(mode.Height),
-                                ColorDepthBits(mode.Format), static_cast<int>(mode.RefreshRate)};
-  if (!win32::SetFullscreenMode(window, windowMode)) return D3DERR_NOTAVAILABLE;
+// The mode is emulated: the window covers the screen and Present scales the back buffer onto it.
+HRESULT Device::EnterFullscreen(HWND window, const D3DDISPLAYMODE& mode) {
+  if (!win32::EnterFullscreen(window)) return D3DERR_NOTAVAILABLE;
   fullscreenMode_ = mode;
-  fullscreenSwitched_ = true;
+  fullscreen_ = true;
   return D3D_OK;
+}
+
+void Device::LeaveFullscreen() {
+  if (fullscreen_ && IsWindow(deviceWindow_)) win32::LeaveFullscreen(deviceWindow_);
+  fullscreen_ = false;
 }
 
 Device::Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
@@ -217,7 +221,7 @@ Device::~Device() {
   // What the program still holds outlives the device but no longer reaches it.
   for (DeviceChild* child : std::vector<DeviceChild*>(children_.begin(), children_.end())) child->DetachFromDevice();
   children_.clear();
-  if (fullscreenSwitched_ && IsWindow(deviceWindow_)) win32::RestoreDisplayMode(deviceWindow_);
+  LeaveFullscreen();
   direct3d_->Release();
 }
 
@@ -254,10 +258,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
     return D3DERR_INVALIDCALL;
   }
   // Back to the desktop first, so that a windowed back buffer takes the restored client area.
-  if (fullscreenSwitched_ && presentationParameters->Windowed) {
-    if (IsWindow(deviceWindow_)) win32::RestoreDisplayMode(deviceWindow_);
-    fullscreenSwitched_ = false;
-  }
+  if (presentationParameters->Windowed) LeaveFullscreen();
   D3DPRESENT_PARAMETERS p{};
   D3DDISPLAYMODE fullscreenMode{};
   if (HRESULT hr = ResolveParameters(behaviorFlags_, focusWindow_, *presentationParameters, &p, &fullscreenMode);
@@ -267,11 +268,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
   RenderTargetSurface* color = nullptr;
   DepthStencilSurface* depth = nullptr;
   if (HRESULT hr = MakeSurfaces(p, &color, &depth); FAILED(hr)) return hr;
-  if (fullscreenSwitched_ && p.hDeviceWindow != deviceWindow_) {
-    if (IsWindow(deviceWindow_)) win32::RestoreDisplayMode(deviceWindow_);
-    fullscreenSwitched_ = false;
-  }
-  if (!p.Windowed && FAILED(SwitchToFullscreen(p.hDeviceWindow, fullscreenMode))) {
+  if (p.hDeviceWindow != deviceWindow_) LeaveFullscreen();
+  if (!p.Windowed && FAILED(EnterFullscreen(p.hDeviceWindow, fullscreenMode))) {
     color->Release();
     if (depth != nullptr) depth->Release();
     return D3DERR_NOTAVAILABLE;

@@ -114,6 +114,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     int pitch = 0;
     win32::PixelFormat format{};
     HWND window = nullptr;
+    pipeline::ViewPlacement placement{};  // where the back buffer landed on it
   };
 
   Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters);
@@ -122,7 +123,8 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   // The back buffer and the automatic depth-stencil surface the parameters ask for.
   HRESULT MakeSurfaces(const D3DPRESENT_PARAMETERS& parameters, RenderTargetSurface** color,
                        DepthStencilSurface** depth);
-  HRESULT SwitchToFullscreen(HWND window, const D3DDISPLAYMODE& mode);
+  HRESULT EnterFullscreen(HWND window, const D3DDISPLAYMODE& mode);
+  void LeaveFullscreen();
   // Unbinds every resource and returns all state to a new device's.
   void ResetState();
   void RebuildEnabledLights();
@@ -137,7 +139,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   // Reads and checks indexCount indices against [minIndex, minIndex + numVertices) into
   // indexScratch_, rebased to minIndex.
   HRESULT GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCount, UINT minIndex, UINT numVertices);
-  void KeepShownFrame(HWND window, const win32::PixelView& view);
+  void KeepShownFrame(HWND window, const win32::PixelView& view, const pipeline::ViewPlacement& placement);
   void WaitForNextRefresh();
 
   Direct3D* direct3d_;
@@ -145,8 +147,8 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HWND deviceWindow_;
   DWORD behaviorFlags_;
   D3DPRESENT_PARAMETERS parameters_;
-  D3DDISPLAYMODE fullscreenMode_{};
-  bool fullscreenSwitched_ = false;
+  D3DDISPLAYMODE fullscreenMode_{};  // emulated over the whole screen while fullscreen_
+  bool fullscreen_ = false;
 
   std::unordered_set<DeviceChild*> children_;
   RenderTargetSurface* backBuffer_ = nullptr;
@@ -168,7 +170,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   float constants_[shader::kConstantRegisters][4] = {};
 
   ShownFrame shownFrame_;
-  std::vector<uint32_t> stretchScratch_;
   std::chrono::steady_clock::time_point nextRefresh_{};
 
   static constexpr size_t kVertexBatch = 128;  // vertices shaded at once, small enough to stay in cache

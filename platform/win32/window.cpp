@@ -4,7 +4,6 @@
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/message_queue.h"
-#include "platform/win32/window_system.h"
 #include "platform/win32/window_table.h"
 
 using namespace win32;
@@ -146,7 +145,6 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!window) return FALSE;
   if (window->destroying) return TRUE;  // already on its way (called from its own WM_DESTROY)
 
-  if (window->fullscreen) win32::RestoreDisplayMode(hwnd);
   if (window->native && (window->style & WS_VISIBLE)) backend::Active().Show(window->native, false);
   MarkDestroying(hwnd);
   ForgetWindowForFocus(hwnd);

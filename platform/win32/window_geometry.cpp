@@ -8,14 +8,19 @@ using namespace win32;
 namespace win32 {
 
 void SetWindowRectangle(HWND hwnd, const RECT& rect) {
+  if (const Window* window = FindWindow(hwnd)) SetWindowGeometry(hwnd, rect, window->systemFrame, false);
+}
+
+void SetWindowGeometry(HWND hwnd, const RECT& rect, std::optional<FrameInsets> frame, bool fromWindowSystem) {
   Window* window = FindWindow(hwnd);
   if (!window) return;
   const SIZE oldSize = ClientSize(*window);
   const POINT oldOrigin = ClientOrigin(*window);
   window->rect = rect;
+  if (IsTopLevel(*window)) window->systemFrame = frame;
   const SIZE size = ClientSize(*window);
   const POINT origin = ClientOrigin(*window);
-  if (window->native) backend::Active().SetClientRect(window->native, ClientScreenRect(*window));
+  if (window->native && !fromWindowSystem) backend::Active().SetClientRect(window->native, ClientScreenRect(*window));
 
   if (origin.x != oldOrigin.x || origin.y != oldOrigin.y) {
     POINT relative = origin;
@@ -32,6 +37,23 @@ void SetWindowRectangle(HWND hwnd, const RECT& rect) {
 }
 
 }  // namespace win32
+
+namespace win32::input {
+
+// A manager decides where windows go and draws their frames; without one the window system still
+// moves a window whose frame the user drags. Either way the client area is where the window
+// system says, and the outer rectangle reaches as far as the frame it reports.
+void WindowPlaced(HWND hwnd, const RECT& client, std::optional<FrameInsets> frame) {
+  Window* window = FindWindow(hwnd);
+  if (!window || !IsTopLevel(*window) || window->destroying) return;
+  const FrameInsets insets = frame ? *frame : FrameInsetsFor(window->style, window->exStyle);
+  SetWindowGeometry(hwnd,
+                    {client.left - insets.left, client.top - insets.top, client.right + insets.right,
+                     client.bottom + insets.bottom},
+                    frame, /*fromWindowSystem=*/true);
+}
+
+}  // namespace win32::input
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   Window* window = FindWindow(hwnd);

@@ -14,37 +14,45 @@ bool GetDesktopMode(DisplayMode* mode) {
   return backend::Active().DesktopMode(mode);
 }
 
-int GetDisplayModeCount() {
-  DisplayMode desktop{};
-  if (!backend::Active().DesktopMode(&desktop)) return 0;
-  return backend::Active().ModeCount();
-}
-
-bool GetDisplayModeAt(int index, DisplayMode* mode) {
-  if (!mode || index < 0 || index >= GetDisplayModeCount()) return false;
-  return backend::Active().ModeAt(index, mode);
-}
-
-// The window's client area is made to cover the screen exactly, whatever its frame.
-bool SetFullscreenMode(HWND hwnd, const DisplayMode& mode) {
-  if (backend::CallFails("SetFullscreenMode")) return false;
+// The client area covers the screen, with no frame around it.
+bool EnterFullscreen(HWND hwnd) {
+  if (backend::CallFails("EnterFullscreen")) return false;
   Window* window = FindWindow(hwnd);
-  if (!window || !IsTopLevel(*window) || window->destroying) return false;
-  if (!window->native || !backend::Active().SwitchMode(window->native, mode)) return false;
-  if (!window->fullscreen) window->windowedRect = window->rect;
+  DisplayMode screen{};
+  if (!window || !IsTopLevel(*window) || window->destroying || !window->native) return false;
+  if (!backend::Active().DesktopMode(&screen) || !backend::Active().SetFullscreen(window->native, true)) return false;
+  if (!window->fullscreen) {
+    window->windowedRect = window->rect;
+    window->windowedFrame = window->systemFrame;
+  }
   window->fullscreen = true;
-  const FrameInsets insets = FrameInsetsFor(window->style, window->exStyle);
-  SetWindowRectangle(hwnd, {-insets.left, -insets.top, mode.width + insets.right, mode.height + insets.bottom});
+  SetWindowGeometry(hwnd, {0, 0, screen.width, screen.height}, FrameInsets{0, 0, 0, 0}, false);
   ActivateWindow(hwnd);
   return true;
 }
 
-void RestoreDisplayMode(HWND hwnd) {
+void LeaveFullscreen(HWND hwnd) {
   Window* window = FindWindow(hwnd);
   if (!window || !window->fullscreen) return;
   window->fullscreen = false;
-  if (window->native) backend::Active().RestoreMode(window->native);
-  SetWindowRectangle(hwnd, window->windowedRect);
+  if (window->native) backend::Active().SetFullscreen(window->native, false);
+  SetWindowGeometry(hwnd, window->windowedRect, window->windowedFrame, false);
+}
+
+bool WaitWhileWindowHidden(HWND hwnd, DWORD milliseconds) {
+  const Window* window = FindWindow(TopLevelOf(hwnd));
+  if (!window || !window->native) return false;
+  backend::Backend& system = backend::Active();
+  system.PumpEvents();
+  if (!system.Hidden(window->native)) return false;
+  const DWORD start = system.TickCount();
+  // The wait is cut into the backend's short waits, so that the window showing again ends it.
+  while (system.TickCount() - start < milliseconds && system.WaitEvents()) {
+    system.PumpEvents();
+    window = FindWindow(TopLevelOf(hwnd));
+    if (!window || !window->native || !system.Hidden(window->native)) break;
+  }
+  return true;
 }
 
 // A child's view is the part of its top-level window's surface under the child's client area;

@@ -35,14 +35,17 @@ struct PixelView {
 
 // The desktop's current mode. False when there is no display.
 bool GetDesktopMode(DisplayMode* mode);
-// The modes the display offers (a virtual framebuffer offers exactly one: its screen size).
-int GetDisplayModeCount();
-bool GetDisplayModeAt(int index, DisplayMode* mode);
 
-// Switches the display to the mode and makes the window cover the whole screen; false when the
-// mode is not offered. RestoreDisplayMode undoes it (also done when the window is destroyed).
-bool SetFullscreenMode(HWND window, const DisplayMode& mode);
-void RestoreDisplayMode(HWND window);
+// Shows the window over the whole screen through the desktop's fullscreen protocol: no frame, no
+// manager decoration. The display's mode never changes: a program's own resolution is for its
+// device to scale onto the screen. False where the window system cannot. LeaveFullscreen brings
+// the window back where it was (also done when the window is destroyed).
+bool EnterFullscreen(HWND window);
+void LeaveFullscreen(HWND window);
+
+// While the window system shows none of the window (unmapped or iconic), waits on its events until
+// it shows again or the time has passed. True when the window was not shown.
+bool WaitWhileWindowHidden(HWND window, DWORD milliseconds);
 
 // Direct access to the client area's pixels in the window's own format. False for a window
 // without a surface (destroyed, hidden child, no display).

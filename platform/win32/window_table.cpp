@@ -47,8 +47,12 @@ HWND TopLevelOf(HWND hwnd) {
   return window ? window->handle : nullptr;
 }
 
+FrameInsets WindowInsets(const Window& window) {
+  return window.systemFrame ? *window.systemFrame : FrameInsetsFor(window.style, window.exStyle);
+}
+
 POINT ClientOrigin(const Window& window) {
-  const FrameInsets insets = FrameInsetsFor(window.style, window.exStyle);
+  const FrameInsets insets = WindowInsets(window);
   POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
   if (const Window* parent = FindWindow(window.parent)) {
     const POINT parentOrigin = ClientOrigin(*parent);
@@ -59,7 +63,7 @@ POINT ClientOrigin(const Window& window) {
 }
 
 SIZE ClientSize(const Window& window) {
-  const FrameInsets insets = FrameInsetsFor(window.style, window.exStyle);
+  const FrameInsets insets = WindowInsets(window);
   LONG width = window.rect.right - window.rect.left - insets.left - insets.right;
   LONG height = window.rect.bottom - window.rect.top - insets.top - insets.bottom;
   return {width > 0 ? width : 0, height > 0 ? height : 0};
@@ -83,7 +87,7 @@ HWND DeepestAt(const Window& window, POINT screen, bool* disabledHit) {
     const Window* child = FindWindow(*it);
     if (!child || !(child->style & WS_VISIBLE) || child->destroying) continue;
     const POINT origin = ClientOrigin(*child);
-    const FrameInsets insets = FrameInsetsFor(child->style, child->exStyle);
+    const FrameInsets insets = WindowInsets(*child);
     const RECT outer{origin.x - insets.left, origin.y - insets.top,
                      origin.x - insets.left + (child->rect.right - child->rect.left),
                      origin.y - insets.top + (child->rect.bottom - child->rect.top)};

@@ -4,10 +4,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win32/backend/backend.h"
+#include "platform/win32/frame_metrics.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
@@ -34,8 +36,12 @@ struct Window {
   std::vector<unsigned char> extra;  // cbWndExtra bytes, at least one LONG_PTR for DWLP_MSGRESULT
   bool invalid;                      // needs WM_PAINT
   bool destroying;
-  bool fullscreen;    // the display was switched for it
-  RECT windowedRect;  // where it was before the switch
+  // The frame the window system draws around a top-level window (a manager's decoration, none
+  // over the whole screen), as it reported it; unset: our own frame metrics for the style.
+  std::optional<FrameInsets> systemFrame;
+  bool fullscreen;    // shown over the whole screen
+  RECT windowedRect;  // where it was before, and its frame then
+  std::optional<FrameInsets> windowedFrame;
   backend::NativeWindow* native;
 };
 
@@ -68,6 +74,8 @@ bool IsTopLevel(const Window& window);
 // Whether `hwnd` is `ancestor` or lies inside it.
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd);
 HWND TopLevelOf(HWND hwnd);
+// How far the client area lies inside the window's rectangle on each side.
+FrameInsets WindowInsets(const Window& window);
 // The client area's origin in screen pixels.
 POINT ClientOrigin(const Window& window);
 SIZE ClientSize(const Window& window);
@@ -76,8 +84,12 @@ RECT ClientScreenRect(const Window& window);
 // The deepest visible, enabled window whose client area holds the screen point, or null.
 HWND WindowAtPoint(POINT screen, bool* disabledHit);
 
-// Moves and resizes; sends WM_MOVE and WM_SIZE for what changed (window_geometry.cpp).
+// Moves and resizes, keeping the frame; sends WM_MOVE and WM_SIZE for what changed
+// (window_geometry.cpp).
 void SetWindowRectangle(HWND hwnd, const RECT& rect);
+// The same with a new frame for a top-level window (see Window::systemFrame). The native window is
+// placed to match unless the change comes from the window system itself.
+void SetWindowGeometry(HWND hwnd, const RECT& rect, std::optional<FrameInsets> frame, bool fromWindowSystem);
 
 // Activation and focus changes (focus.cpp).
 void ActivateWindow(HWND hwnd);

@@ -55,7 +55,6 @@ class WindowCreationTest : public LogCaptureTest {
     std::filesystem::remove("Error Log.txt");
     win32::headless::ScreenConfig screen;
     screen.bitsPerPixel = bitsPerPixel;
-    screen.extraModes = {{640, 480, bitsPerPixel, 60}, {800, 600, bitsPerPixel, 60}, {1024, 768, bitsPerPixel, 60}};
     win32::headless::Install(screen);
     framework = Framework{};
     framework.hInstance = kInstance;

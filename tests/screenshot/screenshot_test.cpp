@@ -113,7 +113,6 @@ TEST_F(Screenshot, WindowedCaptureIsTheWholeDesktopWithTheFrameAtTheClientArea) 
 
 TEST_F(Screenshot, FullscreenCaptureHasTheChosenModesSize) {
   Options options;
-  options.screen.extraModes = {{800, 600, 32, 60}};
   options.dialog.resolutionId = 1002;
   options.dialog.fullscreen = true;
   ASSERT_NO_FATAL_FAILURE(Start(options));

@@ -68,40 +68,94 @@ void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
   }
 }
 
-void ResolveRowToView(const ColorBuffer::Impl& buffer, int y, const win32::PixelView& view) {
-  if (y >= view.height) return;
-  const int w = std::min(buffer.width, view.width);
-  uint8_t* dst = view.pixels + static_cast<size_t>(y) * view.pitch;
-  const win32::PixelFormat& f = view.format;
-  // Straight copies where the layouts agree.
-  if (buffer.samples == 1 && f.bitsPerPixel == 16 && buffer.format == D3DFMT_R5G6B5 && f.redMask == 0xF800 &&
-      f.greenMask == 0x07E0 && f.blueMask == 0x001F) {
-    std::copy_n(buffer.Row(y), static_cast<size_t>(w) * 2, dst);
-    return;
-  }
-  // Resolve the whole row once, then convert it.
-  thread_local std::vector<uint32_t> line;
-  line.resize(buffer.width);
-  ResolveRowToArgb(buffer, y, line.data());
+namespace {
+
+// 0xAARRGGBB words into a window surface's 16 or 32-bit pixels.
+void StoreRow(const uint32_t* argb, int count, uint8_t* dst, const win32::PixelFormat& f) {
   if (f.bitsPerPixel == 32) {
     uint32_t* out = reinterpret_cast<uint32_t*>(dst);
     if (f.redMask == 0x00FF0000u && f.greenMask == 0x0000FF00u && f.blueMask == 0x000000FFu) {
-      for (int x = 0; x < w; ++x) out[x] = line[x] | 0xFF000000u;
+      for (int x = 0; x < count; ++x) out[x] = argb[x] | 0xFF000000u;
     } else {
-      for (int x = 0; x < w; ++x) {
-        const uint32_t c = line[x];
+      for (int x = 0; x < count; ++x) {
+        const uint32_t c = argb[x];
         out[x] = PlaceChannel((c >> 16) & 0xFF, f.redMask) | PlaceChannel((c >> 8) & 0xFF, f.greenMask) |
                  PlaceChannel(c & 0xFF, f.blueMask);
       }
     }
   } else if (f.bitsPerPixel == 16) {
     uint16_t* out = reinterpret_cast<uint16_t*>(dst);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = line[x];
+    for (int x = 0; x < count; ++x) {
+      const uint32_t c = argb[x];
       out[x] = static_cast<uint16_t>(PlaceChannel((c >> 16) & 0xFF, f.redMask) |
                                      PlaceChannel((c >> 8) & 0xFF, f.greenMask) | PlaceChannel(c & 0xFF, f.blueMask));
     }
   }
+}
+
+}  // namespace
+
+int NearestSource(int index, int scaledSize, int size) {
+  return static_cast<int>((2 * int64_t{index} + 1) * size / (2 * int64_t{scaledSize}));
+}
+
+ViewPlacement Letterbox(int width, int height, int viewWidth, int viewHeight) {
+  if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0) return {0, 0, 0, 0};
+  // Width-bound when the view is relatively taller than the frame; rounded to the nearest pixel.
+  int scaledWidth = viewWidth, scaledHeight = viewHeight;
+  if (int64_t{viewWidth} * height <= int64_t{viewHeight} * width) {
+    scaledHeight = static_cast<int>((2 * int64_t{height} * viewWidth + width) / (2 * int64_t{width}));
+  } else {
+    scaledWidth = static_cast<int>((2 * int64_t{width} * viewHeight + height) / (2 * int64_t{height}));
+  }
+  scaledWidth = std::max(scaledWidth, 1);
+  scaledHeight = std::max(scaledHeight, 1);
+  return {(viewWidth - scaledWidth) / 2, (viewHeight - scaledHeight) / 2, scaledWidth, scaledHeight};
+}
+
+void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
+                       const int* columns, int firstRow, int endRow) {
+  const win32::PixelFormat& f = view.format;
+  const size_t bytesPerPixel = static_cast<size_t>(f.bitsPerPixel / 8);
+  const bool sameWidth = placement.width == buffer.width;
+  const bool straight = sameWidth && buffer.samples == 1 && f.bitsPerPixel == 16 && buffer.format == D3DFMT_R5G6B5 &&
+                        f.redMask == 0xF800 && f.greenMask == 0x07E0 && f.blueMask == 0x001F;
+  thread_local std::vector<uint32_t> line, scaled;
+  line.resize(static_cast<size_t>(buffer.width));
+  scaled.resize(static_cast<size_t>(placement.width));
+  int resolvedRow = -1;  // rows shown twice or more (an upscale) are resolved once
+  for (int y = firstRow; y < endRow; ++y) {
+    uint8_t* dst = view.pixels + static_cast<size_t>(y) * view.pitch;
+    if (y < placement.y || y >= placement.y + placement.height) {
+      std::fill_n(dst, static_cast<size_t>(view.width) * bytesPerPixel, uint8_t{0});
+      continue;
+    }
+    std::fill_n(dst, static_cast<size_t>(placement.x) * bytesPerPixel, uint8_t{0});
+    const size_t right = static_cast<size_t>(placement.x + placement.width);
+    std::fill_n(dst + right * bytesPerPixel, (static_cast<size_t>(view.width) - right) * bytesPerPixel, uint8_t{0});
+    uint8_t* out = dst + static_cast<size_t>(placement.x) * bytesPerPixel;
+    const int sourceRow = NearestSource(y - placement.y, placement.height, buffer.height);
+    if (straight) {
+      std::copy_n(buffer.Row(sourceRow), static_cast<size_t>(buffer.width) * 2, out);
+      continue;
+    }
+    if (sourceRow != resolvedRow) {
+      ResolveRowToArgb(buffer, sourceRow, line.data());
+      resolvedRow = sourceRow;
+    }
+    const uint32_t* argb = line.data();
+    if (!sameWidth) {
+      for (int x = 0; x < placement.width; ++x) scaled[static_cast<size_t>(x)] = line[static_cast<size_t>(columns[x])];
+      argb = scaled.data();
+    }
+    StoreRow(argb, placement.width, out, f);
+  }
+}
+
+std::vector<int> NearestColumns(const ViewPlacement& placement, int width) {
+  std::vector<int> columns(static_cast<size_t>(std::max(placement.width, 0)));
+  for (int x = 0; x < placement.width; ++x) columns[static_cast<size_t>(x)] = NearestSource(x, placement.width, width);
+  return columns;
 }
 
 // ---- ColorBuffer -------------------------------------------------------------------------------
@@ -136,7 +190,9 @@ void ColorBuffer::ResolveToArgb(uint32_t* argb, int pitchBytes) const {
 }
 
 void ColorBuffer::ResolveToView(const win32::PixelView& view) const {
-  for (int y = 0; y < impl_->height; ++y) ResolveRowToView(*impl_, y, view);
+  const ViewPlacement whole{0, 0, view.width, view.height};
+  const std::vector<int> columns = NearestColumns(whole, impl_->width);
+  ResolveRowsToView(*impl_, view, whole, columns.data(), 0, view.height);
 }
 
 // ---- DepthBuffer -------------------------------------------------------------------------------

@@ -224,12 +224,17 @@ void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitc
   });
 }
 
-void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view) {
+void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement) {
   const ColorBuffer::Impl& b = *buffer.impl();
+  const std::vector<int> columns = NearestColumns(placement, b.width);
   constexpr int kBand = 16;
-  impl_->pool->Run((b.height + kBand - 1) / kBand, [&](int band) {
-    for (int y = band * kBand; y < std::min(b.height, (band + 1) * kBand); ++y) ResolveRowToView(b, y, view);
+  impl_->pool->Run((view.height + kBand - 1) / kBand, [&](int band) {
+    ResolveRowsToView(b, view, placement, columns.data(), band * kBand, std::min(view.height, (band + 1) * kBand));
   });
+}
+
+void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view) {
+  ResolveToView(buffer, view, {0, 0, view.width, view.height});
 }
 
 }  // namespace d3d8::pipeline

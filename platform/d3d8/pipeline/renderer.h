@@ -15,6 +15,17 @@
 
 namespace d3d8::pipeline {
 
+// Where a frame lands on a window surface, in its pixels: scaled to width x height at (x, y).
+struct ViewPlacement {
+  int x, y, width, height;
+};
+// The largest placement of a width x height frame on a view that keeps the frame's aspect ratio,
+// centred, with black bars on two sides; the whole view where the sizes are equal.
+ViewPlacement Letterbox(int width, int height, int viewWidth, int viewHeight);
+// The frame pixel (row or column) under the centre of pixel `index` of a `size` scaled to
+// `scaledSize`.
+int NearestSource(int index, int scaledSize, int size);
+
 // Colour samples of a render target. One sample per pixel stores the rows in the target's own
 // format (so a surface lock can hand them out); more samples use the pipeline's own layout.
 class ColorBuffer {
@@ -33,7 +44,7 @@ class ColorBuffer {
   int Pitch() const;
   // Box-filtered resolve of every pixel into 0xAARRGGBB (alpha 255 for formats without alpha).
   void ResolveToArgb(uint32_t* argb, int pitchBytes) const;
-  // Box-filtered resolve straight into a window surface's format.
+  // Box-filtered resolve straight into a window surface's format, stretched over all of it.
   void ResolveToView(const win32::PixelView& view) const;
 
   struct Impl;
@@ -93,8 +104,11 @@ class Renderer {
   // Draws with the state as it is now. depth may be null (no depth buffer bound).
   void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth);
 
-  // The box-filtered resolve of ColorBuffer, spread over the worker threads.
+  // The box-filtered resolve of ColorBuffer, spread over the worker threads. Into a window surface
+  // it is scaled in the same pass: over the placement (nearest frame pixel, black around it), or
+  // stretched over the whole surface.
   void ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes);
+  void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement);
   void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view);
 
   // Draws with the plain reference rasteriser instead of the fast one (same image; for tests).

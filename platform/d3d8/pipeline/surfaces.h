@@ -84,9 +84,14 @@ inline uint32_t QuantiseDepth(float z, int bits) {
 
 namespace d3d8::pipeline {
 
-// One row of the box-filtered resolve: into 0xAARRGGBB words, or into a window surface's format
-// (16 or 32 bits with channel masks). Rows are independent, so callers may split them over threads.
+// One row of the box-filtered resolve into 0xAARRGGBB words.
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
-void ResolveRowToView(const ColorBuffer::Impl& buffer, int y, const win32::PixelView& view);
+// Rows [firstRow, endRow) of a window surface (16 or 32 bits with channel masks) from the resolve:
+// each pixel of the placement takes the frame pixel under its centre, `columns` naming the frame
+// column of each placement column (NearestColumns); the rest of the row is black. The placement
+// lies inside the view. Rows are independent, so callers may split them over threads.
+void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
+                       const int* columns, int firstRow, int endRow);
+std::vector<int> NearestColumns(const ViewPlacement& placement, int width);
 
 }  // namespace d3d8::pipeline

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "platform/win32/frame_metrics.h"
 #include "platform/win32/window_system.h"
 
 namespace win32::backend {
@@ -21,12 +23,10 @@ class Backend {
   virtual bool CallFails(const char* function) = 0;
 
   virtual bool DesktopMode(DisplayMode* mode) = 0;  // false: there is no display
-  virtual int ModeCount() = 0;
-  virtual bool ModeAt(int index, DisplayMode* mode) = 0;
-  // Switches the display for the window, which is then placed over the whole screen by the core;
-  // false when the mode is not offered. RestoreMode brings the desktop mode back.
-  virtual bool SwitchMode(NativeWindow* window, const DisplayMode& mode) = 0;
-  virtual void RestoreMode(NativeWindow* window) = 0;
+  // Shows the window over the whole screen without a frame, through the desktop's fullscreen
+  // protocol where a manager runs, or back as it was; the display's mode never changes. The core
+  // then places the window over the screen (or back), as where no manager runs.
+  virtual bool SetFullscreen(NativeWindow* window, bool fullscreen) = 0;
 
   // A hidden window whose client area covers `client` (screen pixels). Null without a display.
   virtual NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) = 0;
@@ -35,6 +35,9 @@ class Backend {
   virtual void SetClientRect(NativeWindow* window, const RECT& client) = 0;
   virtual void Show(NativeWindow* window, bool show) = 0;
   virtual void Raise(NativeWindow* window) = 0;
+  // Whether the window system shows none of the window: unmapped (hidden, on another workspace)
+  // or iconic, as it last reported.
+  virtual bool Hidden(NativeWindow* window) = 0;
   virtual bool LockPixels(NativeWindow* window, PixelView* view) = 0;
   virtual void Present(NativeWindow* window) = 0;
   virtual bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) = 0;
@@ -92,6 +95,10 @@ void ButtonStateEvent(int virtualButton, bool down);
 void CursorEvent(POINT screen);
 // The window system asked the window to close (its close box).
 void CloseRequest(HWND hwnd);
+// The window system placed a top-level window: its client area covers `client` (screen pixels),
+// inside the frame it draws (a manager's decoration; all zero over the whole screen), or inside our
+// own frame where it draws none (nullopt). WM_MOVE and WM_SIZE follow what changed.
+void WindowPlaced(HWND hwnd, const RECT& client, std::optional<FrameInsets> frame);
 
 // Whether the calling thread's queue holds anything to retrieve (posted, quit or paint), so a
 // backend's wait can tell a script that makes progress from one that never will.

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win32/frame_metrics.h"
 #include "platform/win32/window_system.h"
 
 namespace win32::headless {
@@ -14,9 +16,8 @@ namespace win32::headless {
 struct ScreenConfig {
   int width = 1280;
   int height = 1024;
-  int bitsPerPixel = 32;                // 16 or 32
-  std::vector<DisplayMode> extraModes;  // offered besides the screen's own size
-  bool displayAvailable = true;         // false: behaves as "no display"
+  int bitsPerPixel = 32;         // 16 or 32
+  bool displayAvailable = true;  // false: behaves as "no display"
 };
 
 // Makes the headless window system the active one and resets it: no windows, no classes, empty
@@ -33,14 +34,23 @@ void ButtonUp(int virtualButton);
 void Click(int x, int y, int virtualButton = 0x01);  // move, press, release
 void RequestClose(HWND window);                       // the close box
 
+// The window system places a top-level window's client area at `client` (screen pixels), as a
+// manager placing or moving it does (with the frame it draws around it) or a user dragging our own
+// frame (nullopt: no frame of the window system's).
+void PlaceWindow(HWND window, const RECT& client, std::optional<FrameInsets> frame);
+// The window system takes the window off the screen (a minimise, another workspace) or brings it
+// back. Present then paces itself by the window's events, which an idle handler scripts.
+void SetWindowHidden(HWND window, bool hidden);
+
 // Makes every later call of the named window function fail ("RegisterClassA", "CreateWindowExA",
-// "DestroyWindow", "UnregisterClassA", "ShowWindow", "DialogBoxParamA", "SetFullscreenMode", ...)
+// "DestroyWindow", "UnregisterClassA", "ShowWindow", "DialogBoxParamA", "EnterFullscreen", ...)
 // until ClearFailures.
 void FailCall(const std::string& functionName);
 void ClearFailures();
 
-// Called whenever the thread waits for a message on an empty queue (a modal dialog's loop, for
-// example); a test uses it to script input. Pass an empty function to remove it.
+// Called whenever the thread waits on the window system: for a message on an empty queue (a modal
+// dialog's loop, for example) or for a hidden window to show again; a test uses it to script input
+// and time. Pass an empty function to remove it.
 void SetIdleHandler(std::function<void()> handler);
 
 // Freezes timeGetTime at the given tick count (milliseconds since boot, wrapping at 2^32) until
@@ -52,8 +62,6 @@ std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height);
 int PresentCount(HWND window);
 // The top-level windows that exist now, oldest first.
 std::vector<HWND> TopLevelWindows();
-// Current display mode (after a fullscreen switch: the switched mode).
-DisplayMode CurrentMode();
 // Whether the screen saver is currently held off.
 bool ScreenSaverInhibited();
 // The show-cursor display count (0 at start; the cursor shows while it is >= 0).

@@ -17,6 +17,7 @@ struct NativeWindow {
   RECT client;  // screen pixels
   std::string title;
   bool shown = false;
+  bool iconic = false;  // the window system took it off the screen (headless::SetWindowHidden)
   PixelFormat format{};
   int pitch = 0;
   std::vector<uint8_t> surface;
@@ -55,10 +56,6 @@ uint32_t ToArgb(const uint8_t* pixel, const PixelFormat& format) {
   return 0xFF000000u | (v & 0x00FFFFFFu);
 }
 
-bool SameMode(const DisplayMode& a, const DisplayMode& b) {
-  return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel;
-}
-
 class HeadlessBackend;
 HeadlessBackend* current = nullptr;
 
@@ -66,13 +63,6 @@ class HeadlessBackend final : public backend::Backend {
  public:
   explicit HeadlessBackend(const ScreenConfig& config) : config_(config) {
     desktop_ = {config.width, config.height, config.bitsPerPixel, 60};
-    mode_ = desktop_;
-    modes_.push_back(desktop_);
-    for (const DisplayMode& extra : config.extraModes) {
-      if (std::none_of(modes_.begin(), modes_.end(), [&](const DisplayMode& m) { return SameMode(m, extra); })) {
-        modes_.push_back(extra);
-      }
-    }
     current = this;
   }
   ~HeadlessBackend() override {
@@ -83,26 +73,11 @@ class HeadlessBackend final : public backend::Backend {
 
   bool DesktopMode(DisplayMode* mode) override {
     if (!config_.displayAvailable) return false;
-    *mode = mode_;
+    *mode = desktop_;
     return true;
   }
-  int ModeCount() override { return static_cast<int>(modes_.size()); }
-  bool ModeAt(int index, DisplayMode* mode) override {
-    if (index < 0 || index >= ModeCount()) return false;
-    *mode = modes_[static_cast<size_t>(index)];
-    return true;
-  }
-  bool SwitchMode(NativeWindow*, const DisplayMode& mode) override {
-    if (!config_.displayAvailable) return false;
-    for (const DisplayMode& offered : modes_) {
-      if (SameMode(offered, mode) && (mode.refreshRate == 0 || mode.refreshRate == offered.refreshRate)) {
-        mode_ = offered;
-        return true;
-      }
-    }
-    return false;
-  }
-  void RestoreMode(NativeWindow*) override { mode_ = desktop_; }
+  // No manager: the core lays the window over the screen itself.
+  bool SetFullscreen(NativeWindow*, bool) override { return config_.displayAvailable; }
 
   NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
     if (!config_.displayAvailable) return nullptr;
@@ -120,6 +95,7 @@ class HeadlessBackend final : public backend::Backend {
   void SetClientRect(NativeWindow* window, const RECT& client) override { Resize(*window, client); }
   void Show(NativeWindow* window, bool show) override { window->shown = show; }
   void Raise(NativeWindow*) override {}  // stacking is the core's top-level order
+  bool Hidden(NativeWindow* window) override { return !window->shown || window->iconic; }
 
   bool LockPixels(NativeWindow* window, PixelView* view) override {
     const int width = window->client.right - window->client.left;
@@ -193,7 +169,6 @@ class HeadlessBackend final : public backend::Backend {
   bool screenSaverInhibited = false;
   int idleCalls = 0;
 
-  const DisplayMode& CurrentMode() const { return mode_; }
   NativeWindow* NativeOf(HWND hwnd) {
     for (auto& window : windows_) {
       if (window->hwnd == hwnd) return window.get();
@@ -201,12 +176,11 @@ class HeadlessBackend final : public backend::Backend {
     return nullptr;
   }
 
- private:
-  // A new size or screen format gives a new, black surface.
+ // A new size gives a new, black surface.
   void Resize(NativeWindow& window, const RECT& client) {
     const int width = std::max<int>(client.right - client.left, 0);
     const int height = std::max<int>(client.bottom - client.top, 0);
-    const PixelFormat format = FormatFor(mode_.bitsPerPixel);
+    const PixelFormat format = FormatFor(desktop_.bitsPerPixel);
     const bool same = width == window.client.right - window.client.left &&
                       height == window.client.bottom - window.client.top &&
                       format.bitsPerPixel == window.format.bitsPerPixel && !window.surface.empty();
@@ -217,10 +191,9 @@ class HeadlessBackend final : public backend::Backend {
     window.surface.assign(static_cast<size_t>(window.pitch) * height, 0);
   }
 
+ private:
   ScreenConfig config_;
   DisplayMode desktop_{};
-  DisplayMode mode_{};
-  std::vector<DisplayMode> modes_;
   std::vector<std::unique_ptr<NativeWindow>> windows_;
 };
 
@@ -266,6 +239,19 @@ void RequestClose(HWND window) {
   input::CloseRequest(window);
 }
 
+void PlaceWindow(HWND window, const RECT& client, std::optional<FrameInsets> frame) {
+  Progress();
+  NativeWindow* native = Headless().NativeOf(window);
+  if (!native) return;
+  Headless().Resize(*native, client);
+  input::WindowPlaced(window, client, frame);
+}
+
+void SetWindowHidden(HWND window, bool hidden) {
+  Progress();
+  if (NativeWindow* native = Headless().NativeOf(window)) native->iconic = hidden;
+}
+
 void FailCall(const std::string& functionName) { Headless().failures.insert(functionName); }
 void ClearFailures() { Headless().failures.clear(); }
 void SetIdleHandler(std::function<void()> handler) { Headless().idleHandler = std::move(handler); }
@@ -292,7 +278,6 @@ std::vector<HWND> TopLevelWindows() {
   return result;
 }
 
-DisplayMode CurrentMode() { return Headless().CurrentMode(); }
 bool ScreenSaverInhibited() { return Headless().screenSaverInhibited; }
 int CursorDisplayCount() { return Table().cursorCount; }
 

@@ -1,7 +1,8 @@
 // The SDL2 window system. Each top-level window is an SDL window covering exactly its client area,
 // presented through the window surface: with framebuffer acceleration off that is X11 shared
-// memory in the screen's own format. The window manager draws the frame around it; where none
-// runs, our own frame windows do (sdl_frame.h).
+// memory in the screen's own format. The window manager draws the frame around it and decides
+// where it goes; where none runs, our own frame windows do (sdl_frame.h). Either way the core
+// learns where each window really is from SDL's window events.
 #include <SDL.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,16 @@ struct NativeWindow {
   HWND hwnd;
   SDL_Window* window;
   Uint32 id;
-  SDL_Surface* shadow;  // a 32-bit stand-in when the window surface has another depth
-  bool fullscreen;      // SDL switched the display for it
-  bool overScreen;      // given the whole screen by a mode switch, with or without SDL's
-  bool shown;
-  RECT client;          // screen pixels
   std::string title;
+  RECT client;                    // screen pixels, as the window system last placed it
+  SDL_Surface* shadow = nullptr;  // a 32-bit stand-in when the window surface has another depth
+  bool fullscreen = false;        // shown over the screen by the manager (SDL's desktop fullscreen)
+  bool overScreen = false;        // over the whole screen, by the manager or by us
+  bool shown = false;
+  bool mapped = false;            // the window system has shown it at least once
+  // What the core was told or asked for last: a report is due when the window system differs.
+  RECT coreClient;
+  std::optional<FrameInsets> coreFrame;
 };
 
 }  // namespace win32::backend
@@ -51,8 +57,13 @@ DisplayMode ToMode(const SDL_DisplayMode& mode) {
           mode.refresh_rate > 0 ? mode.refresh_rate : kAssumedRefreshRate};
 }
 
-bool SameMode(const DisplayMode& a, const DisplayMode& b) {
-  return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel;
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameFrame(const std::optional<FrameInsets>& a, const std::optional<FrameInsets>& b) {
+  if (!a || !b) return !a && !b;
+  return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 int ButtonFromSdl(Uint8 button) {
@@ -114,38 +125,18 @@ class SdlBackend final : public backend::Backend {
     return true;
   }
 
-  int ModeCount() override { return static_cast<int>(Modes().size()); }
-
-  bool ModeAt(int index, DisplayMode* mode) override {
-    const std::vector<DisplayMode> modes = Modes();
-    if (index < 0 || index >= static_cast<int>(modes.size())) return false;
-    *mode = modes[static_cast<size_t>(index)];
-    return true;
-  }
-
-  // The desktop's own size needs no switch: the window is simply laid over the screen.
-  bool SwitchMode(NativeWindow* window, const DisplayMode& mode) override {
+  // A manager is asked for its fullscreen state, which it shows without decoration; without one,
+  // the core's placing of the window over the screen is all it takes.
+  bool SetFullscreen(NativeWindow* window, bool fullscreen) override {
     if (!video_) return false;
-    DisplayMode desktop{};
-    if (DesktopMode(&desktop) && SameMode(desktop, mode) && !window->fullscreen) return CoverScreen(window);
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-      SDL_DisplayMode candidate{};
-      if (SDL_GetDisplayMode(0, i, &candidate) != 0 || !SameMode(ToMode(candidate), mode)) continue;
-      if (mode.refreshRate != 0 && ToMode(candidate).refreshRate != mode.refreshRate) continue;
-      if (SDL_SetWindowDisplayMode(window->window, &candidate) != 0) return false;
-      if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0) return false;
-      window->fullscreen = true;
-      return CoverScreen(window);
+    if (ManagerRuns()) {
+      if (SDL_SetWindowFullscreen(window->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+      window->fullscreen = fullscreen;
     }
-    return false;
-  }
-
-  void RestoreMode(NativeWindow* window) override {
-    if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
-    window->fullscreen = false;
-    window->overScreen = false;
+    window->overScreen = fullscreen;
+    if (fullscreen && window->shown) SDL_RaiseWindow(window->window);
     Reframe(window);
+    return true;
   }
 
   NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
@@ -154,7 +145,8 @@ class SdlBackend final : public backend::Backend {
     const int height = std::max<int>(client.bottom - client.top, 1);
     SDL_Window* window = SDL_CreateWindow(title ? title : "", client.left, client.top, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
-    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), nullptr, false, false, false, client, title ? title : ""};
+    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), title ? title : "", client};
+    native->coreClient = client;
     windows_.push_back(native);
     return native;
   }
@@ -171,7 +163,8 @@ class SdlBackend final : public backend::Backend {
   }
 
   void SetClientRect(NativeWindow* window, const RECT& client) override {
-    if (window->fullscreen) return;  // SDL keeps a switched window over the screen
+    window->coreClient = client;
+    if (window->fullscreen) return;  // the manager keeps it over the screen
     window->client = client;
     SDL_SetWindowPosition(window->window, client.left, client.top);
     SDL_SetWindowSize(window->window, std::max<int>(client.right - client.left, 1), std::max<int>(client.bottom - client.top, 1));
@@ -186,6 +179,10 @@ class SdlBackend final : public backend::Backend {
     }
     window->shown = show;
     Reframe(window);
+  }
+
+  bool Hidden(NativeWindow* window) override {
+    return (SDL_GetWindowFlags(window->window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
   }
 
   // Without a window manager nobody gives the keyboard to a new window: take it.
@@ -243,6 +240,10 @@ class SdlBackend final : public backend::Backend {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     if (frames_) frames_->Pump();
+    // Reporting sends WM_MOVE and WM_SIZE, whose handlers may destroy windows.
+    for (NativeWindow* window : std::vector<NativeWindow*>(windows_)) {
+      if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) ReportPlace(window);
+    }
     PollGlobalMouse();
     pumping_ = false;
   }
@@ -277,12 +278,6 @@ class SdlBackend final : public backend::Backend {
   DWORD TickCount() override { return backend::BootClockMilliseconds(); }
 
  private:
-  bool CoverScreen(NativeWindow* window) {
-    window->overScreen = true;
-    Reframe(window);
-    return true;
-  }
-
   // The frame we draw ourselves follows every change of its window.
   void Reframe(NativeWindow* window) {
     if (frames_) {
@@ -291,29 +286,31 @@ class SdlBackend final : public backend::Backend {
   }
 
   void Free(NativeWindow* window) {
-    window->shown = false;  // so that restoring the mode brings no frame back
-    RestoreMode(window);
+    window->shown = false;  // so that leaving fullscreen brings no frame back
+    if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
     if (frames_) frames_->Remove(window->hwnd);
     SDL_FreeSurface(window->shadow);
     SDL_DestroyWindow(window->window);
     delete window;
   }
 
-  std::vector<DisplayMode> Modes() {
-    std::vector<DisplayMode> modes;
-    if (!video_) return modes;
-    DisplayMode desktop{};
-    if (DesktopMode(&desktop)) modes.push_back(desktop);
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-      SDL_DisplayMode mode{};
-      if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
-      const DisplayMode candidate = ToMode(mode);
-      if (std::none_of(modes.begin(), modes.end(), [&](const DisplayMode& m) { return SameMode(m, candidate); })) {
-        modes.push_back(candidate);
-      }
+  bool ManagerRuns() const { return !frames_ || !frames_->Enabled(); }
+
+  // Tells the core where a window the window system has shown really is, and the frame a manager
+  // draws around it (as it announces it through _NET_FRAME_EXTENTS, which SDL follows).
+  void ReportPlace(NativeWindow* window) {
+    if (!window->mapped) return;
+    std::optional<FrameInsets> frame;
+    if (ManagerRuns()) {
+      int top = 0, left = 0, bottom = 0, right = 0;
+      if (SDL_GetWindowBordersSize(window->window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+      frame = FrameInsets{left, top, right, bottom};
     }
-    return modes;
+    if (SameRect(window->client, window->coreClient) && SameFrame(frame, window->coreFrame)) return;
+    window->coreClient = window->client;
+    window->coreFrame = frame;
+    input::WindowPlaced(window->hwnd, window->client, frame);
+    Reframe(window);
   }
 
   NativeWindow* FindById(Uint32 id) {
@@ -323,14 +320,12 @@ class SdlBackend final : public backend::Backend {
     return nullptr;
   }
 
-  // A window-relative SDL position in screen pixels.
+  // A window-relative SDL position in screen pixels, by where the window was when the event came.
   POINT ToScreen(Uint32 windowId, int x, int y) {
     POINT point{x, y};
-    if (NativeWindow* window = FindById(windowId)) {
-      int left = 0, top = 0;
-      SDL_GetWindowPosition(window->window, &left, &top);
-      point.x += left;
-      point.y += top;
+    if (const NativeWindow* window = FindById(windowId)) {
+      point.x += window->client.left;
+      point.y += window->client.top;
     }
     return point;
   }
@@ -357,13 +352,35 @@ class SdlBackend final : public backend::Backend {
         }
         break;
       case SDL_WINDOWEVENT:
-        if (NativeWindow* window = FindById(event.window.windowID)) {
-          if (event.window.event == SDL_WINDOWEVENT_CLOSE) input::CloseRequest(window->hwnd);
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) InvalidateRect(window->hwnd, nullptr, FALSE);
-        }
+        if (NativeWindow* window = FindById(event.window.windowID)) HandleWindowEvent(window, event.window);
         break;
       default:
         break;  // SDL_QUIT after the last window closes is no request to end the program
+    }
+  }
+
+  void HandleWindowEvent(NativeWindow* window, const SDL_WindowEvent& event) {
+    RECT& client = window->client;
+    switch (event.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        input::CloseRequest(window->hwnd);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        InvalidateRect(window->hwnd, nullptr, FALSE);
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+        window->mapped = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        client = {event.data1, event.data2, event.data1 + (client.right - client.left),
+                  event.data2 + (client.bottom - client.top)};
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        client.right = client.left + event.data1;
+        client.bottom = client.top + event.data2;
+        break;
+      default:
+        break;
     }
   }
 

@@ -60,34 +60,43 @@ TEST_F(AdapterTest, DesktopModeFollowsTheScreen) {
   }
 }
 
-TEST_F(AdapterTest, ModesAreTheDisplaysModes) {
-  ScreenConfig config;
-  config.width = 1024;
-  config.height = 768;
-  config.extraModes = {{640, 480, 32, 60}, {800, 600, 16, 0}};
-  Create(config);
-  UINT count = direct3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
-  ASSERT_EQ(count, 3u);
-  bool saw640 = false;
-  bool saw800 = false;
-  for (UINT i = 0; i < count; ++i) {
-    D3DDISPLAYMODE mode{};
-    ASSERT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode), D3D_OK);
-    if (mode.Width == 640) {
-      saw640 = true;
-      EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+// Fullscreen modes are emulated on the desktop: the standard sizes on every display and the
+// desktop's own, smallest first, all at the desktop's format and refresh rate.
+TEST_F(AdapterTest, ModesAreTheStandardSizesAndTheDesktopsAtTheDesktopsFormat) {
+  using Size = std::pair<UINT, UINT>;
+  const struct Case {
+    int width, height, bits;
+    std::vector<Size> sizes;
+    D3DFORMAT format;
+  } kCases[] = {
+      {1280, 1024, 32, {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}, D3DFMT_X8R8G8B8},
+      {1024, 768, 16, {{640, 480}, {800, 600}, {1024, 768}}, D3DFMT_R5G6B5},
+      {640, 400, 32, {{640, 400}, {640, 480}, {800, 600}, {1024, 768}}, D3DFMT_X8R8G8B8},
+      {800, 480, 32, {{640, 480}, {800, 480}, {800, 600}, {1024, 768}}, D3DFMT_X8R8G8B8},
+      {3840, 2160, 32, {{640, 480}, {800, 600}, {1024, 768}, {3840, 2160}}, D3DFMT_X8R8G8B8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+    ScreenConfig config;
+    config.width = c.width;
+    config.height = c.height;
+    config.bitsPerPixel = c.bits;
+    Create(config);
+    const UINT count = direct3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
+    ASSERT_EQ(count, c.sizes.size());
+    for (UINT i = 0; i < count; ++i) {
+      D3DDISPLAYMODE mode{};
+      ASSERT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode), D3D_OK);
+      EXPECT_EQ(Size(mode.Width, mode.Height), c.sizes[i]);
+      EXPECT_EQ(mode.Format, c.format);
       EXPECT_EQ(mode.RefreshRate, 60u);
     }
-    if (mode.Width == 800) {
-      saw800 = true;
-      EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
-      EXPECT_EQ(mode.RefreshRate, 0u);
-    }
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, count, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(direct3d->GetAdapterModeCount(1), 0u);
+    direct3d->Release();
+    direct3d = nullptr;
   }
-  EXPECT_TRUE(saw640 && saw800);
-  D3DDISPLAYMODE mode{};
-  EXPECT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, count, &mode), D3DERR_INVALIDCALL);
-  EXPECT_EQ(direct3d->GetAdapterModeCount(1), 0u);
 }
 
 TEST_F(AdapterTest, CheckDeviceTypeWindowedNeedsTheDesktopDepth) {
@@ -126,7 +135,7 @@ TEST_F(AdapterTest, CheckDeviceTypeWindowedNeedsTheDesktopDepth) {
 
 TEST_F(AdapterTest, CheckDeviceTypeFullscreenAcceptsAListedDisplayFormat) {
   ScreenConfig config;
-  config.extraModes = {{640, 480, 16, 0}};
+  config.bitsPerPixel = 16;
   Create(config);
   EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE), D3D_OK);
   EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);

@@ -74,36 +74,46 @@ TEST_F(CreationTest, WindowedExplicitSizeIsKept) {
   EXPECT_EQ(BackBufferDesc().Height, 50u);
 }
 
-TEST_F(CreationTest, FullscreenSwitchesToAnOfferedMode) {
-  win32::headless::ScreenConfig config;
-  config.extraModes = {{1024, 768, 32, 0}};
-  win32::headless::Install(config);
-  HWND window = MakeWindow(1024, 768);
+// The display keeps its mode: the window covers the screen and the device reports the mode it
+// emulates there.
+TEST_F(CreationTest, FullscreenEmulatesAListedModeOverTheWholeScreen) {
+  HWND window = MakeWindow(640, 480, WS_OVERLAPPED | WS_SYSMENU);
   ASSERT_EQ(Create(window, FullscreenParameters(window, 1024, 768)), D3D_OK);
   EXPECT_EQ(BackBufferDesc().Width, 1024u);
   EXPECT_EQ(BackBufferDesc().Height, 768u);
-  win32::DisplayMode current = win32::headless::CurrentMode();
-  EXPECT_EQ(current.width, 1024);
-  EXPECT_EQ(current.height, 768);
+  win32::DisplayMode desktop{};
+  ASSERT_TRUE(win32::GetDesktopMode(&desktop));
+  EXPECT_EQ(desktop.width, 1280);
+  EXPECT_EQ(desktop.height, 1024);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 1280);
+  EXPECT_EQ(client.bottom, 1024);
   D3DDISPLAYMODE mode{};
   ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
   EXPECT_EQ(mode.Width, 1024u);
+  EXPECT_EQ(mode.Height, 768u);
   EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(mode.RefreshRate, 60u);  // the desktop's: frames are shown on it
   device->Release();
   device = nullptr;
-  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);  // the desktop comes back with the device
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 634);  // the window comes back with the device
 }
 
-TEST_F(CreationTest, FullscreenModeNotOfferedIsNotAvailable) {
-  HWND window = MakeWindow(1024, 768);  // the screen offers only 1280 x 1024
-  EXPECT_EQ(Create(window, FullscreenParameters(window, 1024, 768)), D3DERR_NOTAVAILABLE);
+TEST_F(CreationTest, FullscreenModeNotListedIsNotAvailable) {
+  HWND window = MakeWindow(640, 480);
+  EXPECT_EQ(Create(window, FullscreenParameters(window, 1600, 1200)), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(device, nullptr);
-  // A mode the adapter lists that the window system then refuses is not available either.
-  d3d8::AdapterProfile profile;
-  profile.modes = std::vector<D3DDISPLAYMODE>{{800, 600, 0, D3DFMT_X8R8G8B8}};
-  d3d8::SetAdapterProfile(&profile);
+  D3DPRESENT_PARAMETERS otherRate = FullscreenParameters(window, 800, 600);
+  otherRate.FullScreen_RefreshRateInHz = 75;
+  EXPECT_EQ(Create(window, otherRate), D3DERR_NOTAVAILABLE);
+  // A listed mode the window system cannot show fullscreen is not available either.
+  win32::headless::FailCall("EnterFullscreen");
   EXPECT_EQ(Create(window, FullscreenParameters(window, 800, 600)), D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 640);
 }
 
 TEST_F(CreationTest, InvalidParametersAreRefused) {
@@ -252,25 +262,20 @@ TEST_F(ResetTest, RefusedWhileTheProgramHoldsTheBackBufferOrIsInAScene) {
 }
 
 TEST_F(ResetTest, SwitchesToFullscreenAndBack) {
-  win32::headless::ScreenConfig config;
-  config.extraModes = {{800, 600, 32, 0}};
-  win32::headless::Install(config);
   MakeDevice(64, 48);
   D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
   parameters.Windowed = FALSE;
   parameters.BackBufferWidth = 800;
   parameters.BackBufferHeight = 600;
   ASSERT_EQ(device->Reset(&parameters), D3D_OK);
-  EXPECT_EQ(win32::headless::CurrentMode().width, 800);
   D3DDISPLAYMODE mode{};
   device->GetDisplayMode(&mode);
   EXPECT_EQ(mode.Width, 800u);
-  parameters.BackBufferWidth = 1024;
-  parameters.BackBufferHeight = 768;
+  parameters.BackBufferWidth = 1600;
+  parameters.BackBufferHeight = 1200;
   EXPECT_EQ(device->Reset(&parameters), D3DERR_NOTAVAILABLE);
   parameters = WindowedParameters(window);
   ASSERT_EQ(device->Reset(&parameters), D3D_OK);
-  EXPECT_EQ(win32::headless::CurrentMode().width, 1280);
   device->GetDisplayMode(&mode);
   EXPECT_EQ(mode.Width, 1280u);
   IDirect3DSurface8* backBuffer = nullptr;

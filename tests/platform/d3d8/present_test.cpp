@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/d3d8/device_threads.h"
+#include "platform/d3d8/pipeline/renderer.h"
 
 #include "tests/platform/d3d8/device_fixture.h"
 
@@ -136,33 +137,173 @@ TEST_F(PresentTest, WindowedDisplayModeIsTheDesktop) {
   EXPECT_TRUE(FAILED(device->GetDisplayMode(&mode)));
 }
 
-TEST_F(PresentTest, FullscreenFrontBufferIsTheFrameAtTheSwitchedModesSize) {
-  win32::headless::ScreenConfig config;
-  config.extraModes = {{320, 200, 32, 0}};
-  win32::headless::Install(config);
-  window = MakeWindow(320, 200);
-  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
-  parameters.Windowed = FALSE;
-  parameters.BackBufferWidth = 320;
-  parameters.BackBufferHeight = 200;
-  parameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
-            D3D_OK);
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
-  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  win32::headless::FailCall("ReadScreenPixels");
-  IDirect3DSurface8* surface = nullptr;
-  ASSERT_EQ(device->CreateImageSurface(320, 200, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-  ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
-  D3DLOCKED_RECT locked{};
-  ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-  const auto* first = static_cast<const uint32_t*>(locked.pBits);
-  const auto* last = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 199 * locked.Pitch);
-  EXPECT_EQ(first[0], kGreen);
-  EXPECT_EQ(last[319], kGreen);
-  surface->UnlockRect();
-  surface->Release();
-  win32::headless::ClearFailures();
+TEST(Letterbox, KeepsTheAspectRatioCentredOnTheView) {
+  const struct {
+    int width, height, viewWidth, viewHeight;
+    d3d8::pipeline::ViewPlacement placed;
+  } kCases[] = {
+      {640, 480, 1280, 1024, {0, 32, 1280, 960}},   // bars above and below
+      {800, 600, 1280, 1024, {0, 32, 1280, 960}},
+      {1024, 768, 1280, 1024, {0, 32, 1280, 960}},
+      {1280, 1024, 1280, 1024, {0, 0, 1280, 1024}},  // the same size: all of it, 1:1
+      {640, 480, 1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+      {800, 600, 1366, 768, {171, 0, 1024, 768}},    // an odd margin: the extra pixel on the right
+      {1024, 768, 800, 600, {0, 0, 800, 600}},       // smaller screen, same shape
+      {640, 480, 1280, 720, {160, 0, 960, 720}},
+      {16, 8, 5, 100, {0, 48, 5, 3}},                // 2.5 rows round to 3; the odd row below
+      {0, 8, 32, 32, {0, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    const d3d8::pipeline::ViewPlacement placed = d3d8::pipeline::Letterbox(c.width, c.height, c.viewWidth, c.viewHeight);
+    EXPECT_EQ(placed.x, c.placed.x) << c.width << "x" << c.height << " on " << c.viewWidth << "x" << c.viewHeight;
+    EXPECT_EQ(placed.y, c.placed.y) << c.width << "x" << c.height << " on " << c.viewWidth << "x" << c.viewHeight;
+    EXPECT_EQ(placed.width, c.placed.width) << c.width << "x" << c.height << " on " << c.viewWidth << "x" << c.viewHeight;
+    EXPECT_EQ(placed.height, c.placed.height) << c.width << "x" << c.height << " on " << c.viewWidth << "x" << c.viewHeight;
+  }
+}
+
+// A fullscreen device on a small headless screen, its modes given by a profile, its back buffer
+// filled with one colour per pixel that names the pixel.
+class FullscreenPresentTest : public DeviceTest {
+ protected:
+  static D3DCOLOR Naming(int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x + 1) << 8 | static_cast<uint32_t>(y + 1); }
+
+  void Start(int screenWidth, int screenHeight, UINT width, UINT height, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE) {
+    win32::headless::ScreenConfig config;
+    config.width = screenWidth;
+    config.height = screenHeight;
+    win32::headless::Install(config);
+    profile.modes = std::vector<D3DDISPLAYMODE>{{width, height, 60, D3DFMT_X8R8G8B8}};
+    d3d8::SetAdapterProfile(&profile);
+    window = MakeWindow(20, 10, WS_OVERLAPPED | WS_SYSMENU);
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_X8R8G8B8, samples);
+    parameters.Windowed = FALSE;
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    parameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                     &device),
+              D3D_OK);
+    for (LONG y = 0; y < static_cast<LONG>(height); ++y) {
+      for (LONG x = 0; x < static_cast<LONG>(width); ++x) {
+        const D3DRECT pixel{x, y, x + 1, y + 1};
+        device->Clear(1, &pixel, D3DCLEAR_TARGET, Naming(x, y), 1.0f, 0);
+      }
+    }
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  // The frame pixel a screen pixel shows, or (-1, -1) for black.
+  static std::pair<int, int> Named(uint32_t pixel) {
+    if ((pixel & 0x00FFFFFFu) == 0) return {-1, -1};
+    return {static_cast<int>((pixel >> 8) & 0xFF) - 1, static_cast<int>(pixel & 0xFF) - 1};
+  }
+
+  d3d8::AdapterProfile profile;
+};
+
+// Every frame row and column shows, in order, each as often as the scale gives it room (exactly
+// k times at a whole scale k), inside a black margin; the display mode is the emulated one.
+TEST_F(FullscreenPresentTest, TheFrameFillsTheScreenScaledWithBars) {
+  const struct {
+    int screenWidth, screenHeight;
+    UINT width, height;
+    int left, top, right, bottom;  // the placement's edges
+  } kCases[] = {
+      {32, 32, 16, 8, 0, 8, 32, 24},    // twice the size, bars above and below
+      {48, 16, 16, 8, 8, 0, 40, 16},    // twice, bars left and right
+      {16, 8, 16, 8, 0, 0, 16, 8},      // 1:1
+      {40, 40, 16, 12, 0, 5, 40, 35},   // 2.5 times
+      {12, 12, 16, 8, 0, 3, 12, 9},     // smaller than the frame
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.screenWidth << "x" << c.screenHeight);
+    ASSERT_NO_FATAL_FAILURE(Start(c.screenWidth, c.screenHeight, c.width, c.height));
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+    EXPECT_EQ(mode.Width, c.width);
+    EXPECT_EQ(mode.Height, c.height);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> screen = Presented(window, &width, &height);
+    ASSERT_EQ(width, c.screenWidth);
+    ASSERT_EQ(height, c.screenHeight);
+    const bool enlarged = c.right - c.left >= static_cast<int>(c.width);
+    for (int y = 0; y < height; ++y) {
+      int lastColumn = -1;
+      int rowShown = -1;  // a screen row shows one frame row
+      for (int x = 0; x < width; ++x) {
+        const auto [fx, fy] = Named(screen[static_cast<size_t>(y) * width + x]);
+        const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        ASSERT_EQ(fx >= 0, inside) << x << "," << y;
+        if (!inside) continue;
+        ASSERT_TRUE(fx == lastColumn || fx == lastColumn + 1 || (!enlarged && fx > lastColumn)) << x << "," << y;
+        lastColumn = fx;
+        if (rowShown < 0) rowShown = fy;
+        ASSERT_EQ(fy, rowShown) << x << "," << y;
+      }
+      if (y >= c.top && y < c.bottom) {
+        ASSERT_EQ(lastColumn, static_cast<int>(c.width) - 1) << y;
+      }
+    }
+    // Down each column the rows run through in the same way.
+    for (int x = c.left; x < c.right; ++x) {
+      int lastRow = -1;
+      for (int y = c.top; y < c.bottom; ++y) {
+        const int fy = Named(screen[static_cast<size_t>(y) * width + x]).second;
+        ASSERT_TRUE(fy == lastRow || fy == lastRow + 1 || (!enlarged && fy > lastRow)) << x << "," << y;
+        lastRow = fy;
+      }
+      ASSERT_EQ(lastRow, static_cast<int>(c.height) - 1) << x;
+    }
+    const int scale = (c.right - c.left) / static_cast<int>(c.width);
+    if (scale * static_cast<int>(c.width) == c.right - c.left) {
+      for (int x = c.left; x < c.right; ++x) {
+        ASSERT_EQ(Named(screen[static_cast<size_t>(c.top) * width + x]).first, (x - c.left) / scale) << x;
+      }
+    }
+    device->Release();
+    device = nullptr;
+  }
+}
+
+// Multisampled, the resolve and the scaling are one pass: each screen pixel is the resolved pixel.
+TEST_F(FullscreenPresentTest, AMultisampledFrameIsResolvedAndScaledInOnePass) {
+  ASSERT_NO_FATAL_FAILURE(Start(32, 32, 16, 8, D3DMULTISAMPLE_4_SAMPLES));
+  int width = 0, height = 0;
+  const std::vector<uint32_t> screen = Presented(window, &width, &height);
+  for (int y = 8; y < 24; ++y) {
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(screen[static_cast<size_t>(y) * 32 + x], Naming(x / 2, (y - 8) / 2)) << x << "," << y;
+  }
+  EXPECT_EQ(screen[7 * 32 + 5], 0xFF000000u);
+  EXPECT_EQ(screen[24 * 32 + 5], 0xFF000000u);
+}
+
+// The front buffer has the emulated mode's size and holds the frame last presented, whatever the
+// back buffer holds since.
+TEST_F(FullscreenPresentTest, TheFrontBufferIsThePresentedFrameAtTheModesSize) {
+  for (const auto& [screenWidth, screenHeight] : {std::pair{40, 40}, std::pair{16, 8}}) {
+    SCOPED_TRACE(testing::Message() << screenWidth << "x" << screenHeight);
+    ASSERT_NO_FATAL_FAILURE(Start(screenWidth, screenHeight, 16, 8));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);  // drawn, not presented
+    IDirect3DSurface8* screenSized = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, &screenSized), D3D_OK);
+    if (screenWidth != 16) {
+      EXPECT_EQ(device->GetFrontBuffer(screenSized), D3DERR_INVALIDCALL);
+    }
+    screenSized->Release();
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(16, 8, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+    ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 8; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(row[x], Naming(x, y)) << x << "," << y;
+    }
+    surface->UnlockRect();
+    surface->Release();
+    device->Release();
+    device = nullptr;
+  }
 }
 
 TEST_F(PresentTest, WorkerThreadCountDoesNotChangeTheImage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "message_log.h"
 #include "platform/win32/window_system.h"
@@ -25,18 +26,13 @@ void Fill(HWND hwnd, uint32_t xrgb) {
   win32::PresentWindowPixels(hwnd);
 }
 
-TEST_F(WindowSystemTest, DesktopModeAndModeList) {
-  Reset({800, 600, 16, {{640, 480, 32, 60}, {800, 600, 16, 60}}});
+TEST_F(WindowSystemTest, DesktopMode) {
+  Reset({800, 600, 16});
   win32::DisplayMode mode{};
   ASSERT_TRUE(win32::GetDesktopMode(&mode));
   EXPECT_EQ(mode.width, 800);
   EXPECT_EQ(mode.height, 600);
   EXPECT_EQ(mode.bitsPerPixel, 16);
-  ASSERT_EQ(win32::GetDisplayModeCount(), 2);  // the duplicate of the desktop is listed once
-  ASSERT_TRUE(win32::GetDisplayModeAt(1, &mode));
-  EXPECT_EQ(mode.width, 640);
-  EXPECT_FALSE(win32::GetDisplayModeAt(2, &mode));
-  EXPECT_FALSE(win32::GetDisplayModeAt(-1, &mode));
 }
 
 TEST_F(WindowSystemTest, WithoutADisplayNothingOpens) {
@@ -45,7 +41,6 @@ TEST_F(WindowSystemTest, WithoutADisplayNothingOpens) {
   Reset(config);
   win32::DisplayMode mode{};
   EXPECT_FALSE(win32::GetDesktopMode(&mode));
-  EXPECT_EQ(win32::GetDisplayModeCount(), 0);
   EXPECT_EQ(CreateTopLevel(WS_POPUP, 0, 0, 10, 10), nullptr);
   uint32_t pixel = 0;
   EXPECT_FALSE(win32::ReadScreenPixels(&pixel, 1, 1, 4));
@@ -116,7 +111,7 @@ TEST_F(WindowSystemTest, ChildViewsAreTheirPartOfTheParentSurface) {
 }
 
 TEST_F(WindowSystemTest, SixteenBitScreensGiveSixteenBitSurfaces) {
-  Reset({640, 480, 16, {}});
+  Reset({640, 480, 16});
   HWND hwnd = CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 4, 4);
   win32::PixelView view{};
   ASSERT_TRUE(win32::LockWindowPixels(hwnd, &view));
@@ -134,40 +129,153 @@ TEST_F(WindowSystemTest, SixteenBitScreensGiveSixteenBitSurfaces) {
   EXPECT_EQ(frame[3], 0xFFFFFFFFu);
 }
 
-TEST_F(WindowSystemTest, FullscreenSwitchCoversTheScreenAndDestroyRestoresIt) {
-  Reset({1280, 1024, 32, {{1024, 768, 32, 60}, {640, 480, 16, 60}}});
-  HWND hwnd = CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768);
-  EXPECT_FALSE(win32::SetFullscreenMode(hwnd, {800, 600, 32, 0}));  // not offered
-  EXPECT_EQ(headless::CurrentMode().width, 1280);
-  ASSERT_TRUE(win32::SetFullscreenMode(hwnd, {640, 480, 16, 0}));
-  EXPECT_EQ(headless::CurrentMode().width, 640);
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+RECT WindowRect(HWND hwnd) {
+  RECT rect{};
+  GetWindowRect(hwnd, &rect);
+  return rect;
+}
+
+POINT ClientOrigin(HWND hwnd) {
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  return origin;
+}
+
+// Dispatches what the input left in the queue, so that the recording procedure sees it.
+void DispatchQueued() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+void ExpectRect(const RECT& rect, LONG left, LONG top, LONG right, LONG bottom) {
+  EXPECT_EQ(rect.left, left);
+  EXPECT_EQ(rect.top, top);
+  EXPECT_EQ(rect.right, right);
+  EXPECT_EQ(rect.bottom, bottom);
+}
+
+TEST_F(WindowSystemTest, FullscreenCoversTheScreenWithoutAFrameAndLeavingPutsTheWindowBack) {
+  HWND hwnd = CreateTopLevel(WS_OVERLAPPED | WS_SYSMENU | WS_VISIBLE, 0, 0, 640, 480);
+  Log().clear();
+  ASSERT_TRUE(win32::EnterFullscreen(hwnd));
+  ExpectRect(WindowRect(hwnd), 0, 0, 1280, 1024);  // the client area is the whole window
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd, &client));
+  ExpectRect(client, 0, 0, 1280, 1024);
+  EXPECT_EQ(ClientOrigin(hwnd).y, 0);
+  EXPECT_EQ(Only(WM_MOVE), (std::vector<Received>{{hwnd, WM_MOVE, 0, MAKELPARAM(0, 0)}}));
+  EXPECT_EQ(Only(WM_SIZE), (std::vector<Received>{{hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 1024)}}));
   win32::PixelView view{};
   ASSERT_TRUE(win32::LockWindowPixels(hwnd, &view));
-  EXPECT_EQ(view.width, 640);
-  EXPECT_EQ(view.height, 480);
-  EXPECT_EQ(view.format.bitsPerPixel, 16);
-  win32::RestoreDisplayMode(hwnd);
-  EXPECT_EQ(headless::CurrentMode().width, 1280);
-  RECT rect;
-  GetWindowRect(hwnd, &rect);
-  EXPECT_EQ(rect.right, 1024);  // back where it was
+  EXPECT_EQ(view.width, 1280);
+  EXPECT_EQ(view.height, 1024);
+  // The display's mode never changes.
+  win32::DisplayMode desktop{};
+  ASSERT_TRUE(win32::GetDesktopMode(&desktop));
+  EXPECT_EQ(desktop.width, 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
 
-  // A framed window's client area, not its frame, covers the screen.
-  HWND framed = CreateTopLevel(WS_OVERLAPPED | WS_SYSMENU | WS_VISIBLE, 0, 0, 640, 480);
-  ASSERT_TRUE(win32::SetFullscreenMode(framed, {1024, 768, 32, 60}));
-  POINT origin{0, 0};
-  ClientToScreen(framed, &origin);
-  EXPECT_EQ(origin.x, 0);
-  EXPECT_EQ(origin.y, 0);
-  ASSERT_TRUE(GetClientRect(framed, &rect));
-  EXPECT_EQ(rect.right, 1024);
-  EXPECT_EQ(rect.bottom, 768);
-  DestroyWindow(framed);
-  EXPECT_EQ(headless::CurrentMode().width, 1280);
+  win32::LeaveFullscreen(hwnd);
+  ExpectRect(WindowRect(hwnd), 0, 0, 640, 480);
+  EXPECT_EQ(ClientOrigin(hwnd).x, 3);
+  EXPECT_EQ(ClientOrigin(hwnd).y, 22);
 
-  headless::FailCall("SetFullscreenMode");
-  EXPECT_FALSE(win32::SetFullscreenMode(hwnd, {1024, 768, 32, 0}));
+  // Under a manager the window goes back inside the manager's frame.
+  headless::PlaceWindow(hwnd, {4, 42, 638, 497}, win32::FrameInsets{1, 20, 1, 1});
+  ASSERT_TRUE(win32::EnterFullscreen(hwnd));
+  ExpectRect(WindowRect(hwnd), 0, 0, 1280, 1024);
+  win32::LeaveFullscreen(hwnd);
+  ExpectRect(WindowRect(hwnd), 3, 22, 639, 498);
+  EXPECT_EQ(ClientOrigin(hwnd).y, 42);
+
+  // Destroyed while fullscreen; a failing call leaves the window as it is.
+  HWND other = CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  ASSERT_TRUE(win32::EnterFullscreen(other));
+  DestroyWindow(other);
+  headless::FailCall("EnterFullscreen");
+  EXPECT_FALSE(win32::EnterFullscreen(hwnd));
+  ExpectRect(WindowRect(hwnd), 3, 22, 639, 498);
+}
+
+// Where the window system puts a window, and the frame it reports around it, are what every
+// geometry call and the mouse go by.
+TEST_F(WindowSystemTest, TheWindowIsWhereTheWindowSystemPutsIt) {
+  const struct Case {
+    const char* what;
+    std::optional<win32::FrameInsets> frame;
+    RECT client;
+    RECT outer;
+  } kCases[] = {
+      {"our own frame dragged", std::nullopt, {203, 172, 837, 627}, {200, 150, 840, 630}},
+      {"a manager's thin frame", win32::FrameInsets{1, 20, 1, 1}, {201, 170, 835, 625}, {200, 150, 836, 626}},
+      {"a manager's title bar alone", win32::FrameInsets{0, 37, 0, 0}, {200, 187, 834, 642}, {200, 150, 834, 642}},
+      {"over the whole screen", win32::FrameInsets{0, 0, 0, 0}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    HWND hwnd = CreateTopLevel(WS_OVERLAPPED | WS_SYSMENU | WS_VISIBLE, 0, 0, 640, 480);
+    HWND child = CreateChild(hwnd, 7, 10, 20, 30, 40);
+    DispatchQueued();
+    Log().clear();
+    headless::PlaceWindow(hwnd, c.client, c.frame);
+    ExpectRect(WindowRect(hwnd), c.outer.left, c.outer.top, c.outer.right, c.outer.bottom);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    ExpectRect(client, 0, 0, c.client.right - c.client.left, c.client.bottom - c.client.top);
+    EXPECT_EQ(ClientOrigin(hwnd).x, c.client.left);
+    EXPECT_EQ(ClientOrigin(hwnd).y, c.client.top);
+    POINT point{c.client.left + 5, c.client.top + 6};
+    ASSERT_TRUE(ScreenToClient(hwnd, &point));
+    EXPECT_EQ(point.x, 5);
+    EXPECT_EQ(point.y, 6);
+    EXPECT_EQ(ClientOrigin(child).x, c.client.left + 10);  // children ride along
+    EXPECT_EQ(Only(WM_MOVE), (std::vector<Received>{{hwnd, WM_MOVE, 0, MAKELPARAM(c.client.left, c.client.top)}}));
+    const bool resized = c.client.right - c.client.left != 634;
+    EXPECT_EQ(Only(WM_SIZE).size(), resized ? 1u : 0u);
+    win32::PixelView view{};
+    ASSERT_TRUE(win32::LockWindowPixels(hwnd, &view));
+    EXPECT_EQ(view.width, c.client.right - c.client.left);
+
+    // A press where the window really is reaches it in its client coordinates (the child's area
+    // excepted); one where it was asked to be reaches nothing.
+    Log().clear();
+    headless::Click(c.client.left + 100, c.client.top + 90);
+    DispatchQueued();
+    EXPECT_EQ(Only(WM_LBUTTONDOWN), (std::vector<Received>{{hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 90)}}));
+    Log().clear();
+    headless::Click(c.client.left + 12, c.client.top + 23);
+    DispatchQueued();
+    ASSERT_EQ(Only(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Only(WM_LBUTTONDOWN)[0].hwnd, child);
+    if (c.client.left > 100 || c.client.top > 100) {
+      Log().clear();
+      headless::Click(100, 100);
+      DispatchQueued();
+      EXPECT_TRUE(Only(WM_LBUTTONDOWN).empty());
+    }
+
+    // The program moving it afterwards places the client inside the frame the window system draws.
+    MoveWindow(hwnd, 50, 60, 640, 480, FALSE);
+    const win32::FrameInsets insets = c.frame.value_or(win32::FrameInsets{3, 22, 3, 3});
+    EXPECT_EQ(ClientOrigin(hwnd).x, 50 + insets.left);
+    EXPECT_EQ(ClientOrigin(hwnd).y, 60 + insets.top);
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_EQ(client.bottom, 480 - insets.top - insets.bottom);
+  }
+}
+
+TEST_F(WindowSystemTest, ReportsThatChangeNothingSendNothing) {
+  HWND hwnd = CreateTopLevel(WS_OVERLAPPED | WS_SYSMENU | WS_VISIBLE, 0, 0, 640, 480);
+  Log().clear();
+  headless::PlaceWindow(hwnd, {3, 22, 637, 477}, std::nullopt);
+  EXPECT_TRUE(Only(WM_MOVE).empty());
+  EXPECT_TRUE(Only(WM_SIZE).empty());
+  // A manager's frame of another size moves the outer rectangle, not the client area.
+  headless::PlaceWindow(hwnd, {3, 22, 637, 477}, win32::FrameInsets{3, 22, 3, 3});
+  headless::PlaceWindow(hwnd, {3, 22, 637, 477}, win32::FrameInsets{0, 22, 0, 0});
+  EXPECT_TRUE(Only(WM_MOVE).empty());
+  ExpectRect(WindowRect(hwnd), 3, 0, 637, 477);
 }
 
 }  // namespace
