@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -97,22 +98,37 @@ std::optional<unsigned long> FindWindow(Process& program, const std::string& dis
   return found;
 }
 
+// xwininfo's absolute position is where the window really is on the screen, inside whatever
+// frame a manager reparented it into (xdotool adds the frame's offset once more).
 Geometry WindowGeometry(const std::string& display, unsigned long window) {
   Geometry g;
-  const auto shell = RunCommand(display, "xdotool getwindowgeometry --shell " + std::to_string(window));
-  if (!shell) return g;
-  std::istringstream in(*shell);
+  const auto info = RunCommand(display, "xwininfo -id " + std::to_string(window));
+  if (!info) return g;
+  std::istringstream in(*info);
+  const struct {
+    const char* label;
+    int Geometry::*field;
+  } kFields[] = {{"Absolute upper-left X:", &Geometry::x},
+                 {"Absolute upper-left Y:", &Geometry::y},
+                 {"Width:", &Geometry::width},
+                 {"Height:", &Geometry::height}};
   for (std::string line; std::getline(in, line);) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
+    for (const auto& field : kFields) {
+      const size_t at = line.find(field.label);
+      if (at != std::string::npos) g.*field.field = std::atoi(line.c_str() + at + std::strlen(field.label));
+    }
   }
   return g;
+}
+
+std::optional<FrameExtents> ManagerFrame(const std::string& display, unsigned long window) {
+  const auto property = RunCommand(display, "xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+  FrameExtents frame;
+  if (!property || std::sscanf(property->c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &frame.left,
+                               &frame.right, &frame.top, &frame.bottom) != 4) {
+    return std::nullopt;
+  }
+  return frame;
 }
 
 }  // namespace e2e

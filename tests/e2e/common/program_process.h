@@ -36,9 +36,13 @@ class Process {
 // it failed.
 std::optional<std::string> RunCommand(const std::string& display, const std::string& command, int seconds = 10);
 
-// A window's position and size in screen pixels, as xdotool reports them.
+// A window's position and size in screen pixels: for a program's window, its client area.
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
+};
+// How far a manager's frame reaches out from a window on each side.
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
 };
 
 // Polls until the condition holds; false when the time runs out or the program has ended.
@@ -47,5 +51,7 @@ bool WaitFor(Process& program, const std::function<bool()>& condition, double se
 std::optional<unsigned long> FindWindow(Process& program, const std::string& display, const std::string& title,
                                         double seconds);
 Geometry WindowGeometry(const std::string& display, unsigned long window);
+// The frame a manager announces around the window (_NET_FRAME_EXTENTS); nothing where none does.
+std::optional<FrameExtents> ManagerFrame(const std::string& display, unsigned long window);
 
 }  // namespace e2e

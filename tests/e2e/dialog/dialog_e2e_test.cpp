@@ -113,7 +113,7 @@ class DialogE2eTest : public ::testing::Test {
         << *layout;
     client.right += client.left;
     client.bottom += client.top;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 21; ++i) {  // OK, Fullscreen, three resolutions, sixteen levels
       const std::string line = Expect("CONTROL");
       int id = 0;
       Rect rect{};

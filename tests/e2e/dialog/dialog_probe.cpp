@@ -6,15 +6,19 @@
 //   PAINT                                       (the dialog is about to draw itself)
 //   COMMAND <id> <code> / STATE fullscreen=<0|1> multisample=<n>
 //   RESULT <result> <width> <height> fullscreen=<0|1> multisample=<n>
+// With DIALOG_PROBE_EVERY_LEVEL set, every level works in both modes.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/framework.h"
 #include "platform/win32/win32.h"
 
 namespace {
 
-constexpr int kControlIds[] = {1, 1000, 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1020};
+// OK, Fullscreen, the resolutions and the levels "None" to "16x".
+constexpr int kControlIds[] = {1,    1000, 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010,
+                               1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020};
 
 void Line(const char* format, ...) {
   va_list args;
@@ -72,6 +76,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   framework.windowedMultisample[2] = true;
   framework.windowedMultisample[4] = true;
   framework.fullscreenMultisample[2] = true;
+  if (std::getenv("DIALOG_PROBE_EVERY_LEVEL")) {
+    for (int level = 2; level <= 16; ++level) framework.windowedMultisample[level] = framework.fullscreenMultisample[level] = true;
+  }
   const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(101), nullptr, ProbeProc, 0);
   Line("RESULT %ld %d %d fullscreen=%d multisample=%d", static_cast<long>(result), framework.width, framework.height,
        framework.fullscreen ? 1 : 0, static_cast<int>(framework.multisampleType));

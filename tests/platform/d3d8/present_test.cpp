@@ -137,6 +137,40 @@ TEST_F(PresentTest, WindowedDisplayModeIsTheDesktop) {
   EXPECT_TRUE(FAILED(device->GetDisplayMode(&mode)));
 }
 
+// While the window system shows nothing of the window, Present shows nothing and waits on the
+// window's events, a quarter of a second at most; the window coming back ends the wait.
+TEST_F(PresentTest, AHiddenWindowPacesPresentByItsEvents) {
+  MakeDevice(16, 8);
+  DWORD now = 1000;
+  int waits = 0;
+  int showAfter = -1;  // the wait at which the window comes back
+  win32::headless::SetTickCount(now);
+  win32::headless::SetIdleHandler([&] {
+    now += 10;
+    win32::headless::SetTickCount(now);
+    if (++waits == showAfter) win32::headless::SetWindowHidden(window, false);
+  });
+  win32::headless::SetWindowHidden(window, true);
+  for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(win32::headless::PresentCount(window), 0);
+  EXPECT_EQ(now, 1000u + 3 * 250);  // four frames a second at most
+
+  showAfter = waits + 3;
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(now, 1750u + 30) << "the window showing again ends the wait";
+  EXPECT_EQ(win32::headless::PresentCount(window), 0);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(win32::headless::PresentCount(window), 1);
+  EXPECT_EQ(now, 1780u) << "a shown window does not wait";
+
+  // Hidden by the program itself, it is paced the same way.
+  ShowWindow(window, SW_HIDE);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(now, 1780u + 250);
+  EXPECT_EQ(win32::headless::PresentCount(window), 1);
+  win32::headless::SetIdleHandler({});
+}
+
 TEST(Letterbox, KeepsTheAspectRatioCentredOnTheView) {
   const struct {
     int width, height, viewWidth, viewHeight;
