@@ -34,8 +34,8 @@ struct NativeWindow {
   bool shown = false;
   bool mapped = false;            // the window system has shown it at least once
   // What the core was told or asked for last: a report is due when the window system differs.
-  RECT coreClient;
-  std::optional<FrameInsets> coreFrame;
+  RECT coreClient{};
+  std::optional<FrameInsets> coreFrame{};
 };
 
 }  // namespace win32::backend
@@ -239,7 +239,11 @@ class SdlBackend final : public backend::Backend {
     pumping_ = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    if (frames_) frames_->Pump();
+    if (frames_) {
+      for (const WindowFrames::Moved& moved : frames_->Pump()) {
+        if (NativeWindow* window = FindByHandle(moved.hwnd)) window->client = moved.client;
+      }
+    }
     // Reporting sends WM_MOVE and WM_SIZE, whose handlers may destroy windows.
     for (NativeWindow* window : std::vector<NativeWindow*>(windows_)) {
       if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) ReportPlace(window);
@@ -311,6 +315,13 @@ class SdlBackend final : public backend::Backend {
     window->coreFrame = frame;
     input::WindowPlaced(window->hwnd, window->client, frame);
     Reframe(window);
+  }
+
+  NativeWindow* FindByHandle(HWND hwnd) {
+    for (NativeWindow* window : windows_) {
+      if (window->hwnd == hwnd) return window;
+    }
+    return nullptr;
   }
 
   NativeWindow* FindById(Uint32 id) {

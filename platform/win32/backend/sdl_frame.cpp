@@ -1,5 +1,7 @@
 #include "platform/win32/backend/sdl_frame.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "platform/win32/backend/backend.h"
@@ -33,6 +35,12 @@ struct WindowFrames::Frame {
   bool closeBox = false;
   bool pressed = false;  // the left button went down on the close box
   bool mapped = false;
+  SDL_Window* client = nullptr;
+  RECT clientRect{0, 0, 0, 0};  // screen pixels, as last updated
+  // A caption drag: where the pointer and the client area were when the button went down.
+  bool dragging = false;
+  POINT grab{0, 0};
+  RECT grabbed{0, 0, 0, 0};
   std::vector<uint32_t> pixels;  // the painted outer rectangle, put on the window when exposed
 
   int Width() const { return static_cast<int>(outer.right - outer.left); }
@@ -59,6 +67,7 @@ void WindowFrames::Update(const ClientState& state) {
     if (frame && frame->mapped) {
       windows_->Hide(frame->id);
       frame->mapped = false;
+      frame->dragging = false;
     }
     return;
   }
@@ -75,6 +84,8 @@ void WindowFrames::Update(const ClientState& state) {
     frame->id = id;
     frame->outer = outer;
   }
+  frame->client = state.window;
+  frame->clientRect = state.client;
   const std::string title = state.title ? state.title : "";
   const bool closeBox = (style & WS_SYSMENU) != 0;
   const bool active = GetActiveWindow() == state.hwnd;
@@ -106,8 +117,9 @@ void WindowFrames::Remove(HWND hwnd) {
   }
 }
 
-void WindowFrames::Pump() {
-  if (!Enabled()) return;
+std::vector<WindowFrames::Moved> WindowFrames::Pump() {
+  std::vector<Moved> moved;
+  if (!Enabled()) return moved;
   std::vector<HWND> closing;  // asked after the events: closing destroys frames
   X11FrameWindows::Event event{};
   while (windows_->NextEvent(&event)) {
@@ -123,13 +135,26 @@ void WindowFrames::Pump() {
         break;
       }
       case X11FrameWindows::Event::kPress:
-        if (event.button == 1 && Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) {
+        if (event.button != 1) break;
+        if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) {
           frame->pressed = true;
           Repaint(*frame);
+        } else if (event.y < frame->insets.top) {  // the caption, or the border above it
+          frame->dragging = true;
+          frame->grab = {event.rootX, event.rootY};
+          frame->grabbed = frame->clientRect;
         }
         break;
+      case X11FrameWindows::Event::kDrag:
+        if (frame->dragging && Drag(*frame, event.rootX, event.rootY)) moved.push_back({frame->hwnd, frame->clientRect});
+        break;
       case X11FrameWindows::Event::kRelease:
-        if (event.button == 1 && frame->pressed) {
+        if (event.button != 1) break;
+        if (frame->dragging) {
+          if (Drag(*frame, event.rootX, event.rootY)) moved.push_back({frame->hwnd, frame->clientRect});
+          frame->dragging = false;
+        }
+        if (frame->pressed) {
           frame->pressed = false;
           Repaint(*frame);
           if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) closing.push_back(frame->hwnd);
@@ -146,6 +171,7 @@ void WindowFrames::Pump() {
     }
   }
   for (HWND hwnd : closing) input::CloseRequest(hwnd);
+  return moved;
 }
 
 WindowFrames::Frame* WindowFrames::Find(HWND hwnd) {
@@ -160,6 +186,20 @@ WindowFrames::Frame* WindowFrames::FindById(X11FrameWindows::Id id) {
     if (frame->id == id) return frame.get();
   }
   return nullptr;
+}
+
+// The client window goes where the pointer took the caption, and the frame with it; false when
+// it stays where it is.
+bool WindowFrames::Drag(Frame& frame, int rootX, int rootY) {
+  const LONG dx = rootX - frame.grab.x, dy = rootY - frame.grab.y;
+  const RECT client{frame.grabbed.left + dx, frame.grabbed.top + dy, frame.grabbed.right + dx, frame.grabbed.bottom + dy};
+  if (SameRect(client, frame.clientRect)) return false;
+  SDL_SetWindowPosition(frame.client, client.left, client.top);
+  frame.clientRect = client;
+  frame.outer = {client.left - frame.insets.left, client.top - frame.insets.top, client.right + frame.insets.right,
+                 client.bottom + frame.insets.bottom};
+  windows_->Place(frame.id, frame.outer.left, frame.outer.top, frame.Width(), frame.Height());
+  return true;
 }
 
 // Paints the picture anew and, when the window shows, puts all of it on screen.

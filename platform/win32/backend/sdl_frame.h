@@ -1,6 +1,7 @@
 // Frames for top-level windows on an X desktop without a window manager, where nobody else would
 // draw a caption, border or close box. Each captioned window gets a plain X window at its outer
-// rectangle, stacked just below the client window; it is painted only when exposed.
+// rectangle, stacked just below the client window; it is painted only when exposed. Dragging the
+// caption moves the window, as a manager would; the window system then reports the new place.
 #pragma once
 
 #include <memory>
@@ -38,14 +39,20 @@ class WindowFrames {
   // Called after every change to the client window.
   void Update(const ClientState& state);
   void Remove(HWND hwnd);
-  // Exposes and close box clicks; a click becomes the window's close request.
-  void Pump();
+  // Exposes, close box clicks (a click becomes the window's close request) and caption drags,
+  // which move client windows: where each moved one is now. (SDL reports no move it made itself.)
+  struct Moved {
+    HWND hwnd;
+    RECT client;
+  };
+  std::vector<Moved> Pump();
 
  private:
   struct Frame;
   Frame* Find(HWND hwnd);
   Frame* FindById(X11FrameWindows::Id id);
   void Repaint(Frame& frame);
+  bool Drag(Frame& frame, int rootX, int rootY);
 
   std::unique_ptr<X11FrameWindows> windows_;  // null: frames are not drawn by us
   std::unique_ptr<text::Face> titleFace_;

@@ -74,7 +74,7 @@ X11FrameWindows::Id X11FrameWindows::Create(int x, int y, int width, int height)
                                               static_cast<unsigned>(std::max(width, 1)),
                                               static_cast<unsigned>(std::max(height, 1)), 0, 0, face);
   if (!window) return 0;
-  XSelectInput(display, window, ExposureMask | ButtonPressMask | ButtonReleaseMask);
+  XSelectInput(display, window, ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
   XFlush(display);
   return window;
 }
@@ -150,12 +150,17 @@ bool X11FrameWindows::NextEvent(Event* event) {
     XNextEvent(display, &x);
     switch (x.type) {
       case Expose:
-        *event = {Event::kExpose, x.xexpose.window, x.xexpose.x, x.xexpose.y, x.xexpose.width, x.xexpose.height, 0};
+        *event = {Event::kExpose, x.xexpose.window, x.xexpose.x, x.xexpose.y, x.xexpose.width, x.xexpose.height, 0, 0, 0};
         return true;
       case ButtonPress:
       case ButtonRelease:
         *event = {x.type == ButtonPress ? Event::kPress : Event::kRelease, x.xbutton.window, x.xbutton.x,
-                  x.xbutton.y, 0, 0, static_cast<int>(x.xbutton.button)};
+                  x.xbutton.y, 0, 0, static_cast<int>(x.xbutton.button), x.xbutton.x_root, x.xbutton.y_root};
+        return true;
+      case MotionNotify:
+        while (XCheckTypedWindowEvent(display, x.xmotion.window, MotionNotify, &x)) {
+        }
+        *event = {Event::kDrag, x.xmotion.window, x.xmotion.x, x.xmotion.y, 0, 0, 1, x.xmotion.x_root, x.xmotion.y_root};
         return true;
       default:
         break;

@@ -13,10 +13,11 @@ class X11FrameWindows {
   using Id = unsigned long;  // an X window id; 0 is none
 
   struct Event {
-    enum Kind { kExpose, kPress, kRelease } kind;
+    enum Kind { kExpose, kPress, kRelease, kDrag } kind;
     Id window;
     int x, y, width, height;  // the exposed area, or the pointer position with width and height 0
-    int button;               // 1 is the left button
+    int button;               // 1 is the left button; a drag is the pointer moving while it is down
+    int rootX, rootY;         // the pointer on the screen
   };
 
   X11FrameWindows();  // connects to $DISPLAY; not open when that fails
@@ -39,7 +40,8 @@ class X11FrameWindows {
   // Puts the area (x, y, width, height) of a 0xAARRGGBB picture of `pitchPixels` on the window.
   void Draw(Id window, const uint32_t* argb, int pitchPixels, int x, int y, int width, int height);
 
-  // The next pending event on our windows; false when none is queued. Never blocks.
+  // The next pending event on our windows; false when none is queued. Never blocks. Of a run of
+  // drag motions only the latest is reported.
   bool NextEvent(Event* event);
 
  private:

@@ -48,20 +48,25 @@ void DemoRun::ClickInDialog(const Geometry& dialog, int ux, int uy) {
           dialog.y + static_cast<int>(std::lround(uy * dialog.height / 186.0)));
 }
 
-std::optional<unsigned long> DemoRun::PassDialog(const std::vector<std::pair<int, int>>& clicksInDialogUnits) {
-  const auto dialog = FindWindow("Select Screen Mode", 30);
-  if (!dialog) return std::nullopt;
-  // A manager may still be framing the dialog: its place is taken once it has settled.
-  Geometry placed = WindowGeometry(*dialog);
+Geometry DemoRun::SettledGeometry(unsigned long window) {
+  Geometry placed = WindowGeometry(window);
   WaitFor(
       [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const Geometry now = WindowGeometry(*dialog);
-        const bool settled = now.x == placed.x && now.y == placed.y;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const Geometry now = WindowGeometry(window);
+        const bool settled = now.x == placed.x && now.y == placed.y && now.width == placed.width &&
+                             now.height == placed.height;
         placed = now;
         return settled;
       },
       5);
+  return placed;
+}
+
+std::optional<unsigned long> DemoRun::PassDialog(const std::vector<std::pair<int, int>>& clicksInDialogUnits) {
+  const auto dialog = FindWindow("Select Screen Mode", 30);
+  if (!dialog) return std::nullopt;
+  const Geometry placed = SettledGeometry(*dialog);  // a manager may still be framing it
   for (auto [ux, uy] : clicksInDialogUnits) ClickInDialog(placed, ux, uy);
   Xdotool("windowfocus " + std::to_string(*dialog));
   Xdotool("key Return");

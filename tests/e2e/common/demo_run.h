@@ -34,6 +34,9 @@ class DemoRun {
     return e2e::FindWindow(process_, display_, title, seconds);
   }
   Geometry WindowGeometry(unsigned long window) const { return e2e::WindowGeometry(display_, window); }
+  // The window's geometry once it has stopped changing (a manager framing or moving it), waited for
+  // 5 s at most.
+  Geometry SettledGeometry(unsigned long window);
   bool Xdotool(const std::string& arguments) const;
 
   // A click at a screen point; the last pixel of the way is XTest motion, which every layer sees.

@@ -22,6 +22,8 @@ class Process {
   bool Start(const std::vector<std::string>& argv, const std::filesystem::path& directory, const std::string& display,
              const std::filesystem::path& output);
   bool Alive();
+  // The processor time the program has used so far, all its threads together.
+  double CpuSeconds() const;
   // Waits up to the limit for the exit; true with the exit status (128 + signal when killed).
   bool WaitExit(double seconds, int* exitStatus);
   void Kill();

@@ -242,6 +242,40 @@ TEST_F(FrameE2eTest, FrameMovesWithItsWindow) {
   EXPECT_EQ(image->At(100, 50), 0xD4D0C8u);
 }
 
+// Dragging the caption moves the window as a manager would: the program hears WM_MOVE with the new
+// place, and the frame and the client area are drawn there.
+TEST_F(FrameE2eTest, DraggingTheCaptionMovesTheWindow) {
+  StartProbe();
+  ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
+  ASSERT_TRUE(Xdotool({"mousemove", "299", "11"}));
+  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "1", "0"}));
+  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  for (int step = 0; step < 5; ++step) {
+    ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "30", "20"}));
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  std::optional<Geometry> placed;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < deadline && !(placed && placed->clientX == 153 && placed->clientY == 122)) {
+    const auto line = probe->WaitFor("PLACED", 1s);
+    if (line) placed = ParseGeometry(*line, "PLACED");
+  }
+  ASSERT_TRUE(placed) << "no WM_MOVE";
+  EXPECT_EQ(placed->clientX, 153);
+  EXPECT_EQ(placed->clientY, 122);
+  EXPECT_EQ(placed->left, 150);
+  EXPECT_EQ(placed->top, 100);
+  EXPECT_EQ(placed->clientWidth, 634);
+  const auto image = ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 150, 100); });
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(ShowsFrameAt(*image, 150, 100));
+  EXPECT_NE(image->At(3, 12), kCaptionLeft) << "the frame stayed behind";
+  const auto client = Output("xwininfo -id " + Output("xdotool search --name '^Frame probe$'"));
+  EXPECT_NE(client.find("Absolute upper-left X:  153"), std::string::npos) << client;
+  EXPECT_NE(client.find("Absolute upper-left Y:  122"), std::string::npos) << client;
+}
+
 TEST_F(FrameE2eTest, OnlyTheActiveWindowHasABlueCaption) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));

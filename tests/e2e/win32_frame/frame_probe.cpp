@@ -1,6 +1,6 @@
-// A captioned Win32 window for the frame tests: it prints its geometry, fills its client area with
-// one colour, moves on F3, opens a second window on F4, hides or shows the first one on F5 and
-// reports WM_CLOSE.
+// A captioned Win32 window for the frame tests: it prints its geometry (and again on every WM_MOVE),
+// fills its client area with one colour, moves on F3, opens a second window on F4, hides or shows
+// the first one on F5 and reports WM_CLOSE.
 #include <cstdint>
 #include <cstdio>
 
@@ -45,6 +45,9 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_PAINT:
       Fill(hwnd);
       break;  // the default validates
+    case WM_MOVE:
+      if (hwnd == mainWindow) PrintGeometry("PLACED", hwnd);
+      break;
     case WM_KEYDOWN:
       if (wParam == VK_F3) {
         MoveWindow(hwnd, 100, 50, 640, 480, TRUE);
