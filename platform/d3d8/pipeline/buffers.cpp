@@ -189,12 +189,6 @@ void ColorBuffer::ResolveToArgb(uint32_t* argb, int pitchBytes) const {
   }
 }
 
-void ColorBuffer::ResolveToView(const win32::PixelView& view) const {
-  const ViewPlacement whole{0, 0, view.width, view.height};
-  const std::vector<int> columns = NearestColumns(whole, impl_->width);
-  ResolveRowsToView(*impl_, view, whole, columns.data(), 0, view.height);
-}
-
 // ---- DepthBuffer -------------------------------------------------------------------------------
 
 namespace {

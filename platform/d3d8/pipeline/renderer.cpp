@@ -233,8 +233,4 @@ void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& 
   });
 }
 
-void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view) {
-  ResolveToView(buffer, view, {0, 0, view.width, view.height});
-}
-
 }  // namespace d3d8::pipeline

@@ -44,8 +44,6 @@ class ColorBuffer {
   int Pitch() const;
   // Box-filtered resolve of every pixel into 0xAARRGGBB (alpha 255 for formats without alpha).
   void ResolveToArgb(uint32_t* argb, int pitchBytes) const;
-  // Box-filtered resolve straight into a window surface's format, stretched over all of it.
-  void ResolveToView(const win32::PixelView& view) const;
 
   struct Impl;
   Impl* impl() const { return impl_.get(); }
@@ -105,11 +103,10 @@ class Renderer {
   void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth);
 
   // The box-filtered resolve of ColorBuffer, spread over the worker threads. Into a window surface
-  // it is scaled in the same pass: over the placement (nearest frame pixel, black around it), or
-  // stretched over the whole surface.
+  // it is scaled in the same pass: each pixel of the placement takes the frame pixel under its
+  // centre, and the rest of the surface is black.
   void ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes);
   void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement);
-  void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view);
 
   // Draws with the plain reference rasteriser instead of the fast one (same image; for tests).
   void SetReferenceRasteriser(bool reference);

@@ -90,7 +90,7 @@ TEST_P(EveryLevel, ClearFillsEverySampleAndResolvesToTheView) {
   EXPECT_NEAR(scene.depth->SampleDepth(0, 0, 0), 0.75f, 1.0f / 16777215);
   std::vector<uint16_t> pixels(8 * 4, 0);
   win32::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 16, 8, 4, win32::PixelFormat{16, 0xF800, 0x07E0, 0x001F}};
-  scene.renderer->ResolveToView(*scene.color, view);
+  scene.renderer->ResolveToView(*scene.color, view, {0, 0, 8, 4});
   const uint16_t expected = static_cast<uint16_t>((16 << 11) | (48 << 5) | 16);
   for (uint16_t p : pixels) EXPECT_EQ(p, expected);
 }
