@@ -1,23 +1,20 @@
 // The screen-mode dialog in a real window: centred on the screen, drawn as the reference image
 // shows, and operated by real keys and clicks. Set CELSHADE_UPDATE_GOLDEN=1 to rewrite the
 // reference image from this run (look at it before committing).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "private_x_server.h"
 #include "x_session.h"
 
 namespace {
@@ -51,54 +48,6 @@ std::optional<Image> LoadPng(const std::string& path) {
   }
   return image;
 }
-
-// An Xvfb of this process alone. It picks a free display number itself (-displayfd), so test
-// processes starting at the same moment never race for one.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd poll_fd{fds[0], POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (server_ > 0 && std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-      if (poll(&poll_fd, 1, 100) <= 0) continue;
-      char buffer[16];
-      const ssize_t got = read(fds[0], buffer, sizeof buffer);
-      if (got <= 0) break;  // the server ended without a display
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') != std::string::npos) {
-      setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");  // the session will then try its own way
-    }
-  }
-  ~PrivateXServer() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-  }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-
- private:
-  pid_t server_ = -1;
-};
 
 class DialogE2eTest : public ::testing::Test {
  protected:
@@ -170,8 +119,9 @@ class DialogE2eTest : public ::testing::Test {
 
   // Always a server of our own: other end-to-end tests running at the same time must not put
   // their windows over the screenshot or take the keys.
-  struct PrivateSession : PrivateXServer {
-    e2e::XSession session;  // built after the base has set DISPLAY to its server
+  struct PrivateSession {
+    e2e::PrivateXServer server;  // sets DISPLAY to its server
+    e2e::XSession session;       // built after that
   };
   static e2e::XSession& Session() {
     static PrivateSession shared;
