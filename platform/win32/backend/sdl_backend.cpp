@@ -134,8 +134,10 @@ class SdlBackend final : public backend::Backend {
       window->fullscreen = fullscreen;
     }
     window->overScreen = fullscreen;
-    if (fullscreen && window->shown) SDL_RaiseWindow(window->window);
-    Reframe(window);
+    if (fullscreen) {
+      if (window->shown) SDL_RaiseWindow(window->window);
+      Reframe(window);  // our frame goes; coming back, it returns with the window's place
+    }
     return true;
   }
 

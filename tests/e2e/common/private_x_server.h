@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <ostream>
 #include <string>
 
 namespace e2e {
@@ -18,6 +19,7 @@ struct WindowManager {
 };
 inline constexpr WindowManager kOpenbox{"openbox", 9, 10};
 inline constexpr WindowManager kMetacity{"metacity", 18, 18};
+inline void PrintTo(const WindowManager& manager, std::ostream* out) { *out << manager.command; }
 
 class PrivateXServer {
  public:
