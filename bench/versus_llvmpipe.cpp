@@ -70,29 +70,44 @@ struct Contest {
   std::vector<double> ourRates, theirRates, ratios;
 };
 
+// First frames: llvmpipe compiles its shader variants, caches fill.
+void WarmUp(const Contest& c) {
+  for (int i = 0; i < 3; ++i) {
+    c.ours();
+    if (c.theirs) c.theirs();
+  }
+}
+
+// One round's turn of a contest. Each engine goes first every other round, so that neither
+// always inherits the other's caches.
+void Turn(Contest* c, int round, double seconds) {
+  double ours = 0, theirs = 0;
+  if (round % 2 == 0 || !c->theirs) ours = Rate(c->ours, seconds);
+  if (c->theirs) theirs = Rate(c->theirs, seconds);
+  if (round % 2 == 1 && c->theirs) ours = Rate(c->ours, seconds);
+  c->ourRates.push_back(ours);
+  if (c->theirs) {
+    c->theirRates.push_back(theirs);
+    c->ratios.push_back(ours / theirs);
+  }
+}
+
+void Progress(int round, const Options& options) {
+  if (!isatty(STDERR_FILENO)) return;
+  if (round < options.rounds) {
+    std::fprintf(stderr, "\rround %d of %d", round + 1, options.rounds);
+  } else {
+    std::fprintf(stderr, "\r\033[K");
+  }
+}
+
 void RunRounds(std::vector<Contest>* contests, const Options& options) {
-  for (Contest& c : *contests) {  // first frames: llvmpipe compiles its shader variants, caches fill
-    for (int i = 0; i < 3; ++i) {
-      c.ours();
-      if (c.theirs) c.theirs();
-    }
-  }
+  for (const Contest& c : *contests) WarmUp(c);
   for (int round = 0; round < options.rounds; ++round) {
-    for (Contest& c : *contests) {
-      double ours = 0, theirs = 0;
-      // Each goes first every other round, so that neither always inherits the other's caches.
-      if (round % 2 == 0 || !c.theirs) ours = Rate(c.ours, options.seconds);
-      if (c.theirs) theirs = Rate(c.theirs, options.seconds);
-      if (round % 2 == 1 && c.theirs) ours = Rate(c.ours, options.seconds);
-      c.ourRates.push_back(ours);
-      if (c.theirs) {
-        c.theirRates.push_back(theirs);
-        c.ratios.push_back(ours / theirs);
-      }
-    }
-    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\rround %d of %d", round + 1, options.rounds);
+    Progress(round, options);
+    for (Contest& c : *contests) Turn(&c, round, options.seconds);
   }
-  if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\r\033[K");
+  Progress(options.rounds, options);
 }
 
 std::string Format(const char* format, double value) {
@@ -227,34 +242,51 @@ void MainTable(const Scene& scene, RunningDemo* demo, int workers, const std::ve
               "the final frame once, on one thread. \"-\": a level llvmpipe does not offer.\n");
 }
 
+// Every round visits every worker count, so that the machine's changing load falls on all of
+// them alike; the speed-ups are medians of each round's own.
 void ScalingTable(const Scene& scene, const Options& options) {
   constexpr int kWidth = 1024, kHeight = 768, kSamples = 4;
+  const std::vector<int> counts = {1, 2, 4, 8};
+  std::vector<std::unique_ptr<OurFrame>> ourFrames;
+  std::vector<Contest> contests(counts.size());
+  std::vector<int> threadsSeen(counts.size());
+  std::string error;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    ourFrames.push_back(OurFrame::Make(scene, kWidth, kHeight, kSamples, counts[i], &error));
+    if (!ourFrames.back()) Fail(error);
+    contests[i].ours = [frame = ourFrames.back().get()] { frame->Draw(); };
+  }
+  for (int round = 0; round < options.rounds; ++round) {
+    Progress(round, options);
+    for (size_t i = 0; i < counts.size(); ++i) {
+      // LP_NUM_THREADS is read when a display is initialised: a context of its own for each turn.
+      std::unique_ptr<LlvmpipeContext> context = LlvmpipeContext::Make(counts[i], &error);
+      if (!context) Fail(error);
+      std::unique_ptr<LlvmpipeFrame> theirs = LlvmpipeFrame::Make(scene, kWidth, kHeight, kSamples, &error);
+      if (!theirs) Fail(error);
+      threadsSeen[i] = LlvmpipeThreads();
+      contests[i].theirs = [&theirs] { theirs->Draw(); };
+      WarmUp(contests[i]);
+      Turn(&contests[i], round, options.seconds);
+      contests[i].theirs = nullptr;
+    }
+  }
+  Progress(options.rounds, options);
+
+  auto speedUp = [&](size_t i, std::vector<double> Contest::*rates) {
+    std::vector<double> perRound;
+    for (int round = 0; round < options.rounds; ++round) {
+      perRound.push_back((contests[i].*rates)[round] / (contests[0].*rates)[round]);
+    }
+    return Median(perRound);
+  };
   std::printf("\nScaling at 1024 x 768, 4x:\n\n| workers | our fps | llvmpipe fps | ratio | ours against 1 worker | "
               "llvmpipe against 1 thread |\n|---:|---:|---:|---:|---:|---:|\n");
-  double ourBase = 0, theirBase = 0;
-  for (int workers : {1, 2, 4, 8}) {
-    // LP_NUM_THREADS is read when a display is initialised: a context of its own for each count.
-    std::string error;
-    std::unique_ptr<LlvmpipeContext> context = LlvmpipeContext::Make(workers, &error);
-    if (!context) Fail(error);
-    std::unique_ptr<OurFrame> ours = OurFrame::Make(scene, kWidth, kHeight, kSamples, workers, &error);
-    if (!ours) Fail(error);
-    std::unique_ptr<LlvmpipeFrame> theirs = LlvmpipeFrame::Make(scene, kWidth, kHeight, kSamples, &error);
-    if (!theirs) Fail(error);
-    std::vector<Contest> one(1);
-    one[0].ours = [&] { ours->Draw(); };
-    one[0].theirs = [&] { theirs->Draw(); };
-    RunRounds(&one, options);
-    const int threadsSeen = LlvmpipeThreads();
-    const double ourRate = Median(one[0].ourRates), theirRate = Median(one[0].theirRates);
-    if (workers == 1) {
-      ourBase = ourRate;
-      theirBase = theirRate;
-    }
-    std::printf("| %d%s | %.1f | %.1f | %.2fx | %.2fx | %.2fx |\n", workers,
-                threadsSeen == workers ? "" : (" (llvmpipe " + std::to_string(threadsSeen) + ")").c_str(), ourRate,
-                theirRate, Median(one[0].ratios), ourRate / ourBase, theirRate / theirBase);
-    std::fflush(stdout);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const std::string seen = threadsSeen[i] == counts[i] ? "" : " (llvmpipe " + std::to_string(threadsSeen[i]) + ")";
+    std::printf("| %d%s | %.1f | %.1f | %.2fx | %.2fx | %.2fx |\n", counts[i], seen.c_str(),
+                Median(contests[i].ourRates), Median(contests[i].theirRates), Median(contests[i].ratios),
+                speedUp(i, &Contest::ourRates), speedUp(i, &Contest::theirRates));
   }
 }
 
