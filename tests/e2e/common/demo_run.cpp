@@ -92,6 +92,20 @@ std::optional<fs::path> DemoRun::CaptureScreen(const std::string& name) const {
   return file;
 }
 
+std::string DemoRun::Describe() {
+  std::string text;
+  if (process_.Alive()) {
+    text = "the program runs";
+  } else if (const auto status = Exit(0)) {
+    text = "the program ended with status " + std::to_string(*status);
+  }
+  text += "\nlog:\n";
+  for (const std::string& line : LogLines()) text += "  " + line + "\n";
+  std::ifstream output(root_ / "output.txt", std::ios::binary);
+  text += "output:\n" + std::string((std::istreambuf_iterator<char>(output)), {});
+  return text;
+}
+
 Lines DemoRun::LogLines() const {
   std::ifstream in(directory_ / "Error Log.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});

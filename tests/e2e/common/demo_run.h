@@ -56,6 +56,9 @@ class DemoRun {
   // The whole screen as a PNG file in the run's own directory (outside the working directory).
   std::optional<std::filesystem::path> CaptureScreen(const std::string& name = "capture.png") const;
 
+  // For a failure's message: whether the program runs or how it ended, its log and its output.
+  std::string Describe();
+
   Lines LogLines() const;
   bool LogHas(const std::string& line) const;
   bool LogEndsWith(const std::string& line) const;

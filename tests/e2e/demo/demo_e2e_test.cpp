@@ -53,7 +53,7 @@ TEST_F(DemoOnDesktop, DialogWindowPictureDragScreenshotAndEscape) {
   e2e::DemoRun demo(displayName_, CELSHADE_BINARY, SHADER_SOURCE);
   ASSERT_TRUE(demo.Start());
   const auto window = demo.PassDialog();
-  ASSERT_TRUE(window) << "the main window did not appear";
+  ASSERT_TRUE(window) << "the main window did not appear: " << demo.Describe();
   ASSERT_TRUE(demo.process().Alive());
 
   // The 640 x 480 window at the screen's top-left: its client area inside the frame and caption.
@@ -108,7 +108,7 @@ TEST_F(DemoOnDesktop, TheCloseBoxEndsTheRunLikeEscape) {
   e2e::DemoRun demo(displayName_, CELSHADE_BINARY, SHADER_SOURCE);
   ASSERT_TRUE(demo.Start());
   const auto window = demo.PassDialog();
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(window) << demo.Describe();
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(demo.process().Alive());
   ASSERT_TRUE(RunCommand(displayName_, std::string(CLOSE_WINDOW_BINARY) + " " + std::to_string(*window)));
@@ -136,7 +136,7 @@ TEST(DemoOn1024x768Screen, FullscreenAtTheScreensOwnSizeIsShownOneToOne) {
   e2e::DemoRun demo(screen.Display(), CELSHADE_BINARY, SHADER_SOURCE);
   ASSERT_TRUE(demo.Start());
   const auto window = demo.PassDialog({{50, 67}, {138, 45}});  // "1024 x 768", "Fullscreen"
-  ASSERT_TRUE(window) << "no fullscreen window";
+  ASSERT_TRUE(window) << "no fullscreen window: " << demo.Describe();
   std::this_thread::sleep_for(1000ms);
   ASSERT_TRUE(demo.process().Alive());
   const Geometry client = demo.WindowGeometry(*window);

@@ -47,7 +47,7 @@ TEST_P(FullscreenDemo, FillsTheScreenScaledAndGivesTheDesktopBack) {
   ASSERT_EQ(desktop.width, 1280);
   ASSERT_TRUE(demo.Start());
   const auto window = demo.PassDialog({{50, mode.dialogY}, {138, 45}});
-  ASSERT_TRUE(window) << "no fullscreen window; log:\n" << testing::PrintToString(demo.LogLines());
+  ASSERT_TRUE(window) << "no fullscreen window: " << demo.Describe();
   ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30))
       << "log:\n" << testing::PrintToString(demo.LogLines());
   ASSERT_TRUE(demo.WaitFor(

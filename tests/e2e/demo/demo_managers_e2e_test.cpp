@@ -39,7 +39,7 @@ TEST_P(DemoUnderAManager, TheWindowWorksWhereTheManagerPutsIt) {
   demo.ClickInDialog(dialogClient, 50, 46);
   demo.ClickInDialog(dialogClient, 159, 24);
   const auto window = demo.FindWindow("Cel Shading", 20);
-  ASSERT_TRUE(window) << "OK did not end the dialog; log:\n" << testing::PrintToString(demo.LogLines());
+  ASSERT_TRUE(window) << "OK did not end the dialog: " << demo.Describe();
   ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30));
   Geometry client = demo.SettledGeometry(*window);
   EXPECT_EQ(client.width, 794);
@@ -99,7 +99,7 @@ TEST_P(DemoUnderAManager, AMinimisedWindowUsesLittleTime) {
   e2e::DemoRun demo(server->Display(), CELSHADE_BINARY, SHADER_SOURCE);
   ASSERT_TRUE(demo.Start());
   const auto window = demo.PassDialog();
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(window) << demo.Describe();
   ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30));
   const auto busy = [&](std::chrono::milliseconds span) {
     const double start = demo.process().CpuSeconds();

@@ -81,7 +81,7 @@ TEST(StartUpOnA16BitScreen, FallsBackToR5G6B5AndStillRuns) {
 
   // Frames reach the 16-bit window: the 640 x 480 window's client corner shows the background.
   const auto window = demo.FindWindow("Cel Shading", 10);
-  ASSERT_TRUE(window);
+  ASSERT_TRUE(window) << demo.Describe();
   const Geometry client = demo.WindowGeometry(*window);
   EXPECT_EQ(client.width, 634);
   EXPECT_EQ(client.height, 455);
@@ -112,7 +112,7 @@ TEST(StartUpWith800x600Clicked, TheWindowIs800x600Outside) {
   demo.ClickInDialog(g, 50, 46);   // "800 x 600": inside its left edge, at mid-height
   demo.ClickInDialog(g, 159, 24);  // OK, at its centre
   const auto window = demo.FindWindow("Cel Shading", 20);
-  ASSERT_TRUE(window) << "the dialog did not end on OK; log:\n" << testing::PrintToString(demo.LogLines());
+  ASSERT_TRUE(window) << "the dialog did not end on OK: " << demo.Describe();
   ASSERT_TRUE(demo.WaitFor([&] { return demo.LogEndsWith("<-> Demo Initiation Successful"); }, 30))
       << "log:\n" << testing::PrintToString(demo.LogLines());
 
