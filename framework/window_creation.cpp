@@ -138,13 +138,14 @@ void Framework::Shutdown() {
 
   if (fullscreen) ShowCursor(TRUE);
 
-  if (hwnd) {
-    if (DestroyWindow(hwnd)) {
+  // Cleared first, so that the window procedure tells this destruction from one by the window system.
+  if (HWND window = hwnd) {
+    hwnd = nullptr;
+    if (DestroyWindow(window)) {
       ErrorLog::Instance().Message("Window Destroyed");
     } else {
       ErrorLog::Instance().Error("Unable to destroy window");
     }
-    hwnd = nullptr;
   }
 
   if (UnregisterClassA(kClassName, hInstance)) {

@@ -1,5 +1,6 @@
 #include "log/error_log.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -29,7 +30,13 @@ ErrorLog& ErrorLog::Instance() {
   if (!opened) {
     opened = true;
     try {
-      instance.Open(kLogFileName);  // its result is deliberately ignored
+      // The run goes on without its log; the user hears of it once, here.
+      errno = 0;
+      if (!instance.Open(kLogFileName)) {
+        const int reason = errno;
+        std::fprintf(stderr, "celshade: cannot write \"%s\" in the working directory%s%s; running without it\n",
+                     kLogFileName, reason ? ": " : "", reason ? std::strerror(reason) : "");
+      }
     } catch (...) {
       opened = false;  // out of storage for the name: the next call tries again
       throw;
@@ -97,6 +104,10 @@ void ErrorLog::Message(const char* format, ...) {
 void ErrorLog::Error(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
+  va_list kept;
+  va_copy(kept, arguments);
+  std::vsnprintf(lastError, sizeof lastError, format, kept);
+  va_end(kept);
   WriteLine("<!> ", format, arguments);
   va_end(arguments);
 }

@@ -22,6 +22,10 @@ class ErrorLog {
   // A line holding only CR LF.
   void BlankLine();
 
+  // The text of the latest error line (cut at 255 bytes), kept even when the file could not take
+  // it; empty before the first.
+  const char* LastError() const { return lastError; }
+
  private:
   // Opens the file for one line (false when it cannot be opened); EndLine ends and closes it.
   bool BeginLine();
@@ -29,6 +33,7 @@ class ErrorLog {
   // Appends the four-byte marker, the expanded text and the line end.
   void WriteLine(const char* marker, const char* format, va_list arguments);
 
-  char* fileName;  // owned copy of the name given to Open; null before
-  FILE* file;      // open only while a line is written
+  char* fileName;       // owned copy of the name given to Open; null before
+  FILE* file;           // open only while a line is written
+  char lastError[256];  // see LastError
 };

@@ -91,9 +91,11 @@ bool InitDemo() {
 
 void CleanupDemo() {
   DemoScene& scene = demoScene;
-  scene.device->SetStreamSource(0, nullptr, 0);
-  scene.device->SetTexture(0, nullptr);
-  scene.device->SetTexture(1, nullptr);
+  if (scene.device) {  // none when the run ended during the start-up
+    scene.device->SetStreamSource(0, nullptr, 0);
+    scene.device->SetTexture(0, nullptr);
+    scene.device->SetTexture(1, nullptr);
+  }
 
   ReleaseAndClear(scene.torusMesh);
   ReleaseAndClear(scene.torusVertexBuffer);

@@ -53,7 +53,9 @@ bool AdapterDesktopMode(D3DDISPLAYMODE* mode) {
   }
   win32::DisplayMode desktop{};
   if (!win32::GetDesktopMode(&desktop)) return false;
-  *mode = ToD3DMode(desktop);
+  const D3DDISPLAYMODE d3dMode = ToD3DMode(desktop);
+  if (d3dMode.Format == D3DFMT_UNKNOWN) return false;
+  *mode = d3dMode;
   return true;
 }
 

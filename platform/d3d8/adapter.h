@@ -11,7 +11,8 @@ namespace d3d8 {
 
 // The desktop's current mode and the fullscreen modes, as the adapter reports them (the installed
 // profile's when it sets them): the standard sizes and the desktop's, all emulated on the desktop.
-// False / empty when there is no display.
+// False / empty when there is no display, or its desktop is in a layout the device cannot present
+// to (a palette, say): Direct3DCreate8 then has no adapter.
 bool AdapterDesktopMode(D3DDISPLAYMODE* mode);
 std::vector<D3DDISPLAYMODE> AdapterModes();
 

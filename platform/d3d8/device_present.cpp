@@ -67,18 +67,18 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   HWND window = destWindowOverride != nullptr ? destWindowOverride : deviceWindow_;
   if (!IsWindow(window)) return D3DERR_INVALIDCALL;
   if (win32::WaitWhileWindowHidden(window, kHiddenFrameMilliseconds)) return D3D_OK;
+  // A frame the window system does not take is reported, not claimed shown.
   win32::PixelView view{};
-  if (win32::LockWindowPixels(window, &view)) {
-    // Windowed, the frame is stretched over the client area, as the platform does; fullscreen, it
-    // is scaled onto the whole screen with its aspect ratio kept.
-    const pipeline::ColorBuffer& frame = *backBuffer_->Buffer();
-    const pipeline::ViewPlacement placement = parameters_.Windowed
-                                                  ? pipeline::ViewPlacement{0, 0, view.width, view.height}
-                                                  : pipeline::Letterbox(frame.Width(), frame.Height(), view.width, view.height);
-    renderer_.ResolveToView(frame, view, placement);  // spread over the worker threads
-    KeepShownFrame(window, view, placement);
-    win32::PresentWindowPixels(window);
-  }
+  if (!win32::LockWindowPixels(window, &view)) return D3DERR_DRIVERINTERNALERROR;
+  // Windowed, the frame is stretched over the client area, as the platform does; fullscreen, it
+  // is scaled onto the whole screen with its aspect ratio kept.
+  const pipeline::ColorBuffer& frame = *backBuffer_->Buffer();
+  const pipeline::ViewPlacement placement = parameters_.Windowed
+                                                ? pipeline::ViewPlacement{0, 0, view.width, view.height}
+                                                : pipeline::Letterbox(frame.Width(), frame.Height(), view.width, view.height);
+  renderer_.ResolveToView(frame, view, placement);  // spread over the worker threads
+  KeepShownFrame(window, view, placement);
+  if (!win32::PresentWindowPixels(window)) return D3DERR_DRIVERINTERNALERROR;
   if (!parameters_.Windowed && parameters_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
     WaitForNextRefresh();
   }
@@ -154,11 +154,14 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
     return D3D_OK;
   }
 
-  // Windowed: the screen as the window system shows it, where it can be read and has the mode's size.
+  // Windowed: the screen as the window system shows it, where it has the mode's size; a screen
+  // that cannot be read there leaves nothing true to copy.
   win32::DisplayMode screen{};
-  bool screenRead = win32::GetDesktopMode(&screen) && screen.width == width && screen.height == height &&
-                    win32::ReadScreenPixels(reinterpret_cast<uint32_t*>(bits), width, height, pitch);
-  if (!screenRead) {
+  const bool wholeScreen = win32::GetDesktopMode(&screen) && screen.width == width && screen.height == height;
+  if (wholeScreen && !win32::ReadScreenPixels(reinterpret_cast<uint32_t*>(bits), width, height, pitch)) {
+    return D3DERR_NOTAVAILABLE;
+  }
+  if (!wholeScreen) {
     for (int y = 0; y < height; ++y) std::fill(row(y), row(y) + width, kOpaqueBlack);
   }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/text/text.h"
@@ -62,6 +63,9 @@ int DialogUnitsToPixelsX(int units, const BaseUnits& base);
 int DialogUnitsToPixelsY(int units, const BaseUnits& base);
 // The dialog font a template asks for, in pixels at 96 dots per inch.
 text::FaceRequest DialogFontRequest(const DialogTemplate& dialogTemplate);
+// The typefaces of the registered dialog templates that no installed font can stand in for, not
+// even through their fallbacks: a dialog would show without a word. Empty when all have a face.
+std::vector<std::string> MissingDialogFonts();
 
 // The standard dialog keyboard (Tab, Shift+Tab, arrows, Enter, Escape). True when it used the
 // message, which must then not be dispatched.

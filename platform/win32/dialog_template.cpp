@@ -35,4 +35,10 @@ const DialogTemplate* FindDialogResource(LPCSTR name) {
   return it == Resources().end() ? nullptr : it->second.dialogTemplate;
 }
 
+std::vector<const DialogTemplate*> DialogResources() {
+  std::vector<const DialogTemplate*> templates;
+  for (const auto& [id, resource] : Resources()) templates.push_back(resource.dialogTemplate);
+  return templates;
+}
+
 }  // namespace win32

@@ -3,6 +3,8 @@
 // caption. A program registers its templates once; DialogBoxParamA finds them by id.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/win32.h"
 
 namespace win32 {
@@ -42,6 +44,8 @@ struct DialogTemplate {
 void RegisterDialogResource(WORD id, WORD language, const DialogTemplate* dialogTemplate);
 // The registered template for a resource name made with MAKEINTRESOURCEA(id), or null.
 const DialogTemplate* FindDialogResource(LPCSTR name);
+// Every registered template, by id.
+std::vector<const DialogTemplate*> DialogResources();
 
 // Registers a template during static initialisation, as linking a resource into a module would.
 struct DialogResource {

@@ -3,6 +3,7 @@
 // one cell. Our cell is the face's line height (ascent + descent + line gap), which at the
 // template's 8 point "MS Sans Serif" (an 11 px em at 96 dpi, Liberation Sans here) gives 13 px,
 // the same as the bitmap font's cell: base units 6 x 13, as the original dialog had.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/win32/dialog_manager.h"
@@ -54,6 +55,17 @@ text::FaceRequest DialogFontRequest(const DialogTemplate& dialogTemplate) {
   request.pixelHeight = MulDiv(points, kScreenDpi, kPointsPerInch);
   request.antialiased = true;
   return request;
+}
+
+std::vector<std::string> MissingDialogFonts() {
+  std::vector<std::string> missing;
+  for (const DialogTemplate* dialogTemplate : DialogResources()) {
+    if (text::OpenFace(DialogFontRequest(*dialogTemplate))) continue;
+    const bool setFont = (dialogTemplate->style & DS_SETFONT) && dialogTemplate->typeface;
+    const std::string typeface = setFont ? dialogTemplate->typeface : kDefaultTypeface;
+    if (std::find(missing.begin(), missing.end(), typeface) == missing.end()) missing.push_back(typeface);
+  }
+  return missing;
 }
 
 }  // namespace win32::dialog

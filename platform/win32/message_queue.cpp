@@ -2,6 +2,7 @@
 // WM_QUIT once no posted message matches the filter (PostQuitMessage only raises a flag, as on the
 // platform, so messages posted after it still come first), then WM_PAINT for visible windows that
 // need painting; a WM_PAINT that is removed marks its window painted.
+#include <atomic>
 #include <deque>
 
 #include "platform/win32/backend/backend.h"
@@ -27,6 +28,11 @@ MessageQueue& Queue() {
   thread_local MessageQueue queue;
   return queue;
 }
+
+// Set from a signal handler, so a lock-free atomic and nothing else; the queue takes it in at its
+// thread's next PeekMessageA.
+std::atomic<bool> quitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The window that only thread messages (hwnd null) match.
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
@@ -85,7 +91,10 @@ bool Retrieve(LPMSG out, HWND filter, UINT filterMin, UINT filterMax, bool remov
 
 }  // namespace
 
-void ResetMessageQueue() { Queue() = MessageQueue{}; }
+void ResetMessageQueue() {
+  Queue() = MessageQueue{};
+  quitRequested = false;
+}
 
 void PurgeMessagesFor(HWND hwnd) {
   auto& posted = Queue().posted;
@@ -100,6 +109,8 @@ void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void NoteQueueChange() { ++Queue().changes; }
 
 namespace input {
+void QuitRequest() { quitRequested.store(true, std::memory_order_relaxed); }
+
 bool MessagesPending() {
   MessageQueue& queue = Queue();
   const uint64_t seen = queue.changesSeen;
@@ -117,6 +128,7 @@ using namespace win32;
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
   backend::Active().PumpEvents();
+  if (quitRequested.exchange(false)) PostQuitMessage(0);
   return Retrieve(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 

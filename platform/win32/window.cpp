@@ -69,6 +69,20 @@ bool ActivatesOnShow(int showCommand) {
 
 bool FocusInside(HWND hwnd) { return IsSelfOrDescendant(hwnd, Table().focus); }
 
+// DestroyWindow's work, also for the windows the window system takes away itself.
+bool Destroy(HWND hwnd) {
+  Window* window = FindWindow(hwnd);
+  if (!window) return false;
+  if (window->destroying) return true;  // already on its way (called from its own WM_DESTROY)
+
+  if (window->native && (window->style & WS_VISIBLE)) backend::Active().Show(window->native, false);
+  MarkDestroying(hwnd);
+  ForgetWindowForFocus(hwnd);
+  SendDestroy(hwnd);
+  Remove(hwnd);
+  return true;
+}
+
 }  // namespace
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -141,17 +155,23 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
 BOOL DestroyWindow(HWND hwnd) {
   if (backend::CallFails("DestroyWindow")) return FALSE;
-  Window* window = FindWindow(hwnd);
-  if (!window) return FALSE;
-  if (window->destroying) return TRUE;  // already on its way (called from its own WM_DESTROY)
-
-  if (window->native && (window->style & WS_VISIBLE)) backend::Active().Show(window->native, false);
-  MarkDestroying(hwnd);
-  ForgetWindowForFocus(hwnd);
-  SendDestroy(hwnd);
-  Remove(hwnd);
-  return TRUE;
+  return Destroy(hwnd) ? TRUE : FALSE;
 }
+
+namespace win32::input {
+
+void WindowDestroyed(HWND hwnd) {
+  const Window* window = FindWindow(hwnd);
+  if (window && IsTopLevel(*window)) Destroy(hwnd);
+}
+
+void DisplayLost() {
+  const std::vector<HWND> windows = Table().topLevelOrder;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) Destroy(*it);
+  PostQuitMessage(1);
+}
+
+}  // namespace win32::input
 
 BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
 

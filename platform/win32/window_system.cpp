@@ -44,7 +44,8 @@ bool WaitWhileWindowHidden(HWND hwnd, DWORD milliseconds) {
   if (!window || !window->native) return false;
   backend::Backend& system = backend::Active();
   system.PumpEvents();
-  if (!system.Hidden(window->native)) return false;
+  window = FindWindow(TopLevelOf(hwnd));  // the pump may have taken it away
+  if (!window || !window->native || !system.Hidden(window->native)) return false;
   const DWORD start = system.TickCount();
   // The wait is cut into the backend's short waits, so that the window showing again ends it.
   while (system.TickCount() - start < milliseconds && system.WaitEvents()) {
@@ -82,9 +83,10 @@ bool LockWindowPixels(HWND hwnd, PixelView* view) {
   return true;
 }
 
-void PresentWindowPixels(HWND hwnd) {
+bool PresentWindowPixels(HWND hwnd) {
+  if (backend::CallFails("PresentWindowPixels")) return false;
   const Window* top = FindWindow(TopLevelOf(hwnd));
-  if (top && top->native) backend::Active().Present(top->native);
+  return top && top->native && backend::Active().Present(top->native);
 }
 
 bool ReadScreenPixels(uint32_t* argb, int width, int height, int pitchBytes) {

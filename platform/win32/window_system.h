@@ -20,7 +20,9 @@ struct PixelFormat {
 struct DisplayMode {
   int width;
   int height;
-  int bitsPerPixel;  // 16, 24 or 32
+  // 32 or 24 for 8-bit channels (in four bytes or three), 16 for 5-6-5; any other value is a layout
+  // no device format has (0 for a palette, 15 for 5-5-5).
+  int bitsPerPixel;
   int refreshRate;   // Hz; 0 when the window system does not know it
 };
 
@@ -50,11 +52,12 @@ bool WaitWhileWindowHidden(HWND window, DWORD milliseconds);
 // Direct access to the client area's pixels in the window's own format. False for a window
 // without a surface (destroyed, hidden child, no display).
 bool LockWindowPixels(HWND window, PixelView* view);
-// Shows what was written since LockWindowPixels.
-void PresentWindowPixels(HWND window);
+// Shows what was written since LockWindowPixels; false when the window system did not take it.
+bool PresentWindowPixels(HWND window);
 
 // Copies what the screen shows into 0xAARRGGBB pixels (alpha 255) of the desktop's size, black
-// where the window system cannot read the screen. False when there is no display.
+// past the screen's edge. False when there is no display or its pixels cannot be read (no way to
+// read them, or no colours in them, as with a palette).
 bool ReadScreenPixels(uint32_t* argb, int width, int height, int pitchBytes);
 
 }  // namespace win32

@@ -6,13 +6,6 @@
 
 namespace win32 {
 
-WindowTable& Table() {
-  static WindowTable table;
-  return table;
-}
-
-void ResetWindowTable() { Table() = WindowTable{}; }
-
 Window* FindWindow(HWND hwnd) {
   auto& windows = Table().windows;
   auto it = windows.find(reinterpret_cast<uintptr_t>(hwnd));

@@ -39,7 +39,9 @@ class Backend {
   // or iconic, as it last reported.
   virtual bool Hidden(NativeWindow* window) = 0;
   virtual bool LockPixels(NativeWindow* window, PixelView* view) = 0;
-  virtual void Present(NativeWindow* window) = 0;
+  // False when the pixels could not be handed to the window system.
+  virtual bool Present(NativeWindow* window) = 0;
+  // False when the screen cannot be read (see ReadScreenPixels).
   virtual bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) = 0;
 
   // Reports pending raw input through the input sink; never blocks.
@@ -99,6 +101,16 @@ void CloseRequest(HWND hwnd);
 // inside the frame it draws (a manager's decoration; all zero over the whole screen), or inside our
 // own frame where it draws none (nullopt). WM_MOVE and WM_SIZE follow what changed.
 void WindowPlaced(HWND hwnd, const RECT& client, std::optional<FrameInsets> frame);
+// The window system destroyed a top-level window itself (another program did): the window goes
+// as DestroyWindow takes it, its procedure getting WM_DESTROY and WM_NCDESTROY.
+void WindowDestroyed(HWND hwnd);
+// The connection to the window system is gone for good: every window goes as above, and the
+// thread's loop, whichever runs (a modal dialog's included), gets a quit message with exit code 1.
+// The backend reports no display from then on.
+void DisplayLost();
+// The end of the run asked from outside the program (SIGINT, SIGTERM): the thread's next look at
+// its queue finds a quit message with exit code 0. Async-signal-safe: it only sets a flag.
+void QuitRequest();
 
 // Whether the calling thread's queue holds anything to retrieve (posted, quit or paint), so a
 // backend's wait can tell a script that makes progress from one that never will.

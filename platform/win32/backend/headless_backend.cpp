@@ -104,7 +104,7 @@ class HeadlessBackend final : public backend::Backend {
     *view = {window->surface.data(), window->pitch, width, height, window->format};
     return true;
   }
-  void Present(NativeWindow* window) override {
+  bool Present(NativeWindow* window) override {
     const int width = window->client.right - window->client.left;
     const int height = window->client.bottom - window->client.top;
     const int bytesPerPixel = window->format.bitsPerPixel / 8;
@@ -118,6 +118,7 @@ class HeadlessBackend final : public backend::Backend {
       }
     }
     ++window->presentCount;
+    return true;
   }
 
   // Presented frames of the shown windows, bottom to top, over a black desktop.

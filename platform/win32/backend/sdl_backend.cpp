@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/win32/backend/sdl.h"
 #include "platform/win32/backend/sdl_frame.h"
 #include "platform/win32/backend/sdl_keymap.h"
+#include "platform/win32/backend/sdl_x11_connection.h"
 #include "platform/win32/backend/sdl_x11_screen.h"
 
 namespace win32::backend {
@@ -26,6 +28,7 @@ struct NativeWindow {
   HWND hwnd;
   SDL_Window* window;
   Uint32 id;
+  unsigned long x11Window;        // 0 off X11
   std::string title;
   RECT client;                    // screen pixels, as the window system last placed it
   SDL_Surface* shadow = nullptr;  // a 32-bit stand-in when the window surface has another depth
@@ -33,6 +36,7 @@ struct NativeWindow {
   bool overScreen = false;        // over the whole screen, by the manager or by us
   bool shown = false;
   bool mapped = false;            // the window system has shown it at least once
+  bool vanished = false;          // destroyed by another program
   // What the core was told or asked for last: a report is due when the window system differs.
   RECT coreClient{};
   std::optional<FrameInsets> coreFrame{};
@@ -51,10 +55,20 @@ constexpr int kAssumedRefreshRate = 60;
 // How long one wait blocks at most, so the cursor poll and other threads' posts are seen.
 constexpr int kWaitMilliseconds = 10;
 
+// The depth a display is known by: 32 for 8-bit channels in four bytes, 24 in three, 16 for
+// 5-6-5. Any other layout keeps its own count of colour bits (0 for a palette, 15 for 5-5-5),
+// which names no format the device presents to.
+int DepthOf(Uint32 format) {
+  int bits = 0;
+  Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+  if (!SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha)) return 0;
+  const int colour = std::popcount(red) + std::popcount(green) + std::popcount(blue);
+  if (colour == 24) return SDL_BYTESPERPIXEL(format) == 4 ? 32 : 24;
+  return colour;
+}
+
 DisplayMode ToMode(const SDL_DisplayMode& mode) {
-  const int bytes = SDL_BYTESPERPIXEL(mode.format);
-  return {mode.w, mode.h, bytes >= 4 ? 32 : bytes == 3 ? 24 : 16,
-          mode.refresh_rate > 0 ? mode.refresh_rate : kAssumedRefreshRate};
+  return {mode.w, mode.h, DepthOf(mode.format), mode.refresh_rate > 0 ? mode.refresh_rate : kAssumedRefreshRate};
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -93,9 +107,9 @@ class SdlBackend final : public backend::Backend {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on a window counts
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
     // SDL would turn SIGINT and SIGTERM into a quit event, which this layer ignores (it also comes
-    // when the last window closes); the signals' default action ends the program as expected.
+    // when the last window closes); the process start-up code turns them into quit messages.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    IgnoreXProtocolErrors();
+    InstallXErrorHandlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     if (!IsRequestedDriver(SDL_GetCurrentVideoDriver())) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -103,22 +117,32 @@ class SdlBackend final : public backend::Backend {
     }
     video_ = true;
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+      // SDL shows its connection only through a window: a hidden one, at once, makes the
+      // connection's loss survivable before the program's first window.
+      if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+        SurviveConnectionLoss(probe);
+        SDL_DestroyWindow(probe);
+      }
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the windows other programs destroy
       screen_ = std::make_unique<X11Screen>();
       frames_ = std::make_unique<WindowFrames>();
     }
   }
 
+  // After a lost connection SDL is left as it is: its teardown would talk to the server, and on
+  // a connection it keeps to itself Xlib would end the process. The process's end reclaims it.
   ~SdlBackend() override {
     for (NativeWindow* window : windows_) Free(window);
     frames_.reset();
     screen_.reset();
-    SDL_Quit();  // also closes SDL's D-Bus connection, which quitting the video alone keeps
+    // SDL_Quit also closes SDL's D-Bus connection, which quitting the video alone keeps.
+    if (!XConnectionLost()) SDL_Quit();
   }
 
   bool CallFails(const char*) override { return false; }
 
   bool DesktopMode(DisplayMode* mode) override {
-    if (!video_) return false;
+    if (!Connected()) return false;
     SDL_DisplayMode current{};
     if (SDL_GetCurrentDisplayMode(0, &current) != 0) return false;
     *mode = ToMode(current);
@@ -128,7 +152,7 @@ class SdlBackend final : public backend::Backend {
   // A manager is asked for its fullscreen state, which it shows without decoration; without one,
   // the core's placing of the window over the screen is all it takes.
   bool SetFullscreen(NativeWindow* window, bool fullscreen) override {
-    if (!video_) return false;
+    if (!Live(window)) return false;
     if (ManagerRuns()) {
       if (SDL_SetWindowFullscreen(window->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
       window->fullscreen = fullscreen;
@@ -142,12 +166,12 @@ class SdlBackend final : public backend::Backend {
   }
 
   NativeWindow* CreateWindow(HWND hwnd, const RECT& client, const char* title) override {
-    if (!video_) return nullptr;
+    if (!Connected()) return nullptr;
     const int width = std::max<int>(client.right - client.left, 1);
     const int height = std::max<int>(client.bottom - client.top, 1);
     SDL_Window* window = SDL_CreateWindow(title ? title : "", client.left, client.top, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
-    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), title ? title : "", client};
+    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), X11WindowOf(window), title ? title : "", client};
     native->coreClient = client;
     windows_.push_back(native);
     return native;
@@ -160,6 +184,7 @@ class SdlBackend final : public backend::Backend {
 
   void SetTitle(NativeWindow* window, const char* title) override {
     window->title = title ? title : "";
+    if (!Live(window)) return;
     SDL_SetWindowTitle(window->window, window->title.c_str());
     Reframe(window);
   }
@@ -168,18 +193,20 @@ class SdlBackend final : public backend::Backend {
     window->coreClient = client;
     if (window->fullscreen) return;  // the manager keeps it over the screen
     window->client = client;
+    if (!Live(window)) return;
     SDL_SetWindowPosition(window->window, client.left, client.top);
     SDL_SetWindowSize(window->window, std::max<int>(client.right - client.left, 1), std::max<int>(client.bottom - client.top, 1));
     Reframe(window);
   }
 
   void Show(NativeWindow* window, bool show) override {
+    window->shown = show;
+    if (!Live(window)) return;
     if (show) {
       SDL_ShowWindow(window->window);
     } else {
       SDL_HideWindow(window->window);
     }
-    window->shown = show;
     Reframe(window);
   }
 
@@ -189,13 +216,14 @@ class SdlBackend final : public backend::Backend {
 
   // Without a window manager nobody gives the keyboard to a new window: take it.
   void Raise(NativeWindow* window) override {
-    if (!(SDL_GetWindowFlags(window->window) & SDL_WINDOW_SHOWN)) return;
+    if (!Live(window) || !(SDL_GetWindowFlags(window->window) & SDL_WINDOW_SHOWN)) return;
     SDL_RaiseWindow(window->window);
     SDL_SetWindowInputFocus(window->window);
     Reframe(window);  // back directly below its window
   }
 
   bool LockPixels(NativeWindow* window, PixelView* view) override {
+    if (!Live(window)) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(window->window);
     if (!surface) return false;
     const int bytes = surface->format->BytesPerPixel;
@@ -216,28 +244,26 @@ class SdlBackend final : public backend::Backend {
     return true;
   }
 
-  void Present(NativeWindow* window) override {
+  bool Present(NativeWindow* window) override {
+    if (!Live(window)) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(window->window);
-    if (!surface) return;
-    if (window->shadow && surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4) {
-      SDL_BlitSurface(window->shadow, nullptr, surface, nullptr);
+    if (!surface) return false;
+    if (window->shadow && surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4 &&
+        SDL_BlitSurface(window->shadow, nullptr, surface, nullptr) != 0) {
+      return false;
     }
-    SDL_UpdateWindowSurface(window->window);
+    return SDL_UpdateWindowSurface(window->window) == 0 && Connected();  // not taken by a lost server
   }
 
+  // Only the X11 screen can be read back; a read the connection's loss cut short read nothing.
   bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) override {
-    if (screen_ && screen_->Read(argb, width, height, pitchBytes)) return true;
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes);
-      std::fill(row, row + width, 0xFF000000u);
-    }
-    return true;
+    return Connected() && screen_ && screen_->Read(argb, width, height, pitchBytes) && Connected();
   }
 
   // Not re-entered: a window procedure that asks for the cursor while an event is being turned
   // into messages (activation on a click) must not slip later events ahead of it.
   void PumpEvents() override {
-    if (!video_ || pumping_) return;
+    if (!video_ || lossReported_ || pumping_) return;
     pumping_ = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
@@ -252,28 +278,36 @@ class SdlBackend final : public backend::Backend {
     }
     PollGlobalMouse();
     pumping_ = false;
+    // Told after the events, which may still be about the windows these take away.
+    const std::vector<HWND> destroyed = std::move(destroyedByOthers_);
+    destroyedByOthers_.clear();
+    for (HWND hwnd : destroyed) input::WindowDestroyed(hwnd);
+    if (XConnectionLost()) {
+      lossReported_ = true;
+      input::DisplayLost();
+    }
   }
 
   bool WaitEvents() override {
-    if (!video_) return false;
+    if (!Connected()) return false;
     SDL_WaitEventTimeout(nullptr, kWaitMilliseconds);
     return true;
   }
 
   // The latest of the motion events and the global state, both taken now.
   bool CursorPos(POINT* point) override {
-    if (!video_) return false;
+    if (!Connected()) return false;
     PumpEvents();
     *point = cursor_;
     return true;
   }
 
   void SetCursorVisible(bool visible) override {
-    if (video_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    if (Connected()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void SetScreenSaverInhibited(bool inhibited) override {
-    if (!video_) return;
+    if (!Connected()) return;
     if (inhibited) {
       SDL_DisableScreenSaver();
     } else {
@@ -284,6 +318,12 @@ class SdlBackend final : public backend::Backend {
   DWORD TickCount() override { return backend::BootClockMilliseconds(); }
 
  private:
+  // A display to talk to: SDL's video runs and no connection to the server was lost.
+  bool Connected() const { return video_ && !XConnectionLost(); }
+  // A window to talk about: connected, and not destroyed by another program. SDL would wait
+  // forever for the server to unmap a window that no longer exists.
+  bool Live(const NativeWindow* window) const { return Connected() && !window->vanished; }
+
   // The frame we draw ourselves follows every change of its window.
   void Reframe(NativeWindow* window) {
     if (frames_) {
@@ -293,10 +333,13 @@ class SdlBackend final : public backend::Backend {
 
   void Free(NativeWindow* window) {
     window->shown = false;  // so that leaving fullscreen brings no frame back
-    if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
+    if (window->fullscreen && Live(window)) SDL_SetWindowFullscreen(window->window, 0);
     if (frames_) frames_->Remove(window->hwnd);
     SDL_FreeSurface(window->shadow);
-    SDL_DestroyWindow(window->window);
+    if (Connected()) {
+      if (window->vanished) PrepareToDestroyVanishedWindow(window->window);
+      SDL_DestroyWindow(window->window);
+    }
     delete window;
   }
 
@@ -305,7 +348,7 @@ class SdlBackend final : public backend::Backend {
   // Tells the core where a window the window system has shown really is, and the frame a manager
   // draws around it (as it announces it through _NET_FRAME_EXTENTS, which SDL follows).
   void ReportPlace(NativeWindow* window) {
-    if (!window->mapped) return;
+    if (!window->mapped || !Live(window)) return;
     std::optional<FrameInsets> frame;
     if (ManagerRuns()) {
       int top = 0, left = 0, bottom = 0, right = 0;
@@ -329,6 +372,13 @@ class SdlBackend final : public backend::Backend {
   NativeWindow* FindById(Uint32 id) {
     for (NativeWindow* window : windows_) {
       if (window->id == id) return window;
+    }
+    return nullptr;
+  }
+
+  NativeWindow* FindByX11Window(unsigned long x11Window) {
+    for (NativeWindow* window : windows_) {
+      if (x11Window != 0 && window->x11Window == x11Window) return window;
     }
     return nullptr;
   }
@@ -366,6 +416,13 @@ class SdlBackend final : public backend::Backend {
         break;
       case SDL_WINDOWEVENT:
         if (NativeWindow* window = FindById(event.window.windowID)) HandleWindowEvent(window, event.window);
+        break;
+      case SDL_SYSWMEVENT:
+        // Our own destructions have taken the window out of the list before their notice comes.
+        if (NativeWindow* window = FindByX11Window(DestroyedX11Window(event.syswm.msg))) {
+          window->vanished = true;
+          destroyedByOthers_.push_back(window->hwnd);
+        }
         break;
       default:
         break;  // SDL_QUIT after the last window closes is no request to end the program
@@ -433,6 +490,8 @@ class SdlBackend final : public backend::Backend {
 
   bool video_ = false;
   bool pumping_ = false;
+  bool lossReported_ = false;  // to the core, which then has no windows left here
+  std::vector<HWND> destroyedByOthers_;  // seen in this pump, told at its end
   std::unique_ptr<X11Screen> screen_;
   std::unique_ptr<WindowFrames> frames_;  // only on X11
   std::vector<NativeWindow*> windows_;

@@ -1,5 +1,7 @@
 #include "platform/win32/backend/sdl_frame_x11.h"
 
+#include "platform/win32/backend/sdl_x11_connection.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -45,7 +47,10 @@ unsigned long ToMask(uint32_t value, unsigned long mask) {
 
 }  // namespace
 
-X11FrameWindows::X11FrameWindows() { display_ = XOpenDisplay(nullptr); }
+X11FrameWindows::X11FrameWindows() {
+  display_ = XOpenDisplay(nullptr);
+  SurviveConnectionLoss(display_);
+}
 
 X11FrameWindows::~X11FrameWindows() {
   if (display_) XCloseDisplay(AsDisplay(display_));

@@ -1,5 +1,7 @@
 #include "platform/win32/backend/sdl_x11_screen.h"
 
+#include "platform/win32/backend/sdl_x11_connection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -37,9 +39,10 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-void IgnoreXProtocolErrors() { XSetErrorHandler(IgnoreError); }
-
-X11Screen::X11Screen() { display_ = XOpenDisplay(nullptr); }
+X11Screen::X11Screen() {
+  display_ = XOpenDisplay(nullptr);
+  SurviveConnectionLoss(display_);
+}
 
 X11Screen::~X11Screen() {
   if (display_) XCloseDisplay(static_cast<Display*>(display_));
@@ -63,6 +66,10 @@ bool X11Screen::Read(uint32_t* argb, int width, int height, int pitchBytes) {
   XSync(display, False);
   XSetErrorHandler(previous);
   if (!image) return false;
+  if (!image->red_mask || !image->green_mask || !image->blue_mask) {
+    XDestroyImage(image);  // a palette's indices: no colours without the colour map
+    return false;
+  }
 
   const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
   const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
