@@ -73,6 +73,30 @@ TEST_F(WindowProcTest, OnlyTheExactScreenSaverAndPowerCommandsAreRefused) {
   EXPECT_FALSE(QuitPosted());
 }
 
+// Before Framework::Shutdown (which clears hwnd first), only the window system destroys the
+// framework's window: the run ends, as a failure. Any other window's destruction changes nothing.
+TEST_F(WindowProcTest, TheFrameworksWindowDestroyedFromOutsideEndsTheRunAsAFailure) {
+  const HWND other = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5678));
+  for (HWND framework : {hwnd, other, static_cast<HWND>(nullptr)}) {
+    SCOPED_TRACE(framework);
+    Framework::Instance().hwnd = framework;
+    defaultCalls.clear();
+    EXPECT_EQ(FrameworkWindowProc(hwnd, WM_DESTROY, 0, 0), kDefaultResult);
+    EXPECT_EQ(defaultCalls.size(), 1u);
+    MSG msg{};
+    const bool quit = PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    if (framework == hwnd) {
+      EXPECT_EQ(Framework::Instance().hwnd, nullptr);
+      ASSERT_TRUE(quit);
+      EXPECT_EQ(msg.wParam, 1u);
+    } else {
+      EXPECT_EQ(Framework::Instance().hwnd, framework);
+      EXPECT_FALSE(quit);
+    }
+  }
+  Framework::Instance().hwnd = nullptr;
+}
+
 TEST_F(WindowProcTest, EverythingElseGoesToDefaultHandlingUnchanged) {
   const UINT messages[] = {WM_KEYDOWN, WM_LBUTTONDOWN, WM_PAINT, WM_DESTROY, WM_ACTIVATE, WM_USER + 5};
   for (UINT message : messages) {

@@ -127,6 +127,21 @@ TEST_F(ErrorLogTest, UnopenableFileDropsEveryLineAndNothingFails) {
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> back\r\n");
 }
 
+TEST_F(ErrorLogTest, KeepsTheTextOfTheLatestErrorLineEvenWithoutAFile) {
+  ASSERT_TRUE(Log().Open("Error Log.txt"));
+  Log().Error("Unable to %s", "create D3D");
+  EXPECT_STREQ(Log().LastError(), "Unable to create D3D");
+  Log().Message("not an error");
+  Log().Warning("nor this");
+  Log().BlankLine();
+  EXPECT_STREQ(Log().LastError(), "Unable to create D3D");
+
+  std::filesystem::remove("Error Log.txt");
+  std::filesystem::create_directory("Error Log.txt");
+  Log().Error("%s", std::string(300, 'x').c_str());
+  EXPECT_EQ(std::string(Log().LastError()), std::string(255, 'x'));
+}
+
 TEST_F(ErrorLogTest, OpenKeepsItsOwnCopyOfTheName) {
   char name[] = "first.txt";
   ASSERT_TRUE(Log().Open(name));
@@ -143,6 +158,20 @@ TEST_F(ErrorLogTest, InstanceEmptiesErrorLogTxtOnceAndAppendsAfterwards) {
   EXPECT_EQ(&again, &ErrorLog::Instance());
   again.Message("two");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> one\r\n<-> two\r\n");
+}
+
+// The run goes on without its log, and says so once on stderr. In a process of its own, where
+// this is the log's first use.
+TEST_F(ErrorLogTest, InstanceSaysOnStderrThatTheLogCannotBeWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::filesystem::create_directory("Error Log.txt");
+  EXPECT_EXIT(
+      {
+        ErrorLog::Instance().Message("lost");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "^celshade: cannot write \"Error Log.txt\" in the working directory: Is a directory; running without it\n$");
 }
 
 }  // namespace

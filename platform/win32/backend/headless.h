@@ -16,7 +16,7 @@ namespace win32::headless {
 struct ScreenConfig {
   int width = 1280;
   int height = 1024;
-  int bitsPerPixel = 32;         // 16 or 32
+  int bitsPerPixel = 32;         // 16 or 32; any other is a layout no device format has
   bool displayAvailable = true;  // false: behaves as "no display"
 };
 
@@ -33,6 +33,10 @@ void ButtonDown(int virtualButton);  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
 void ButtonUp(int virtualButton);
 void Click(int x, int y, int virtualButton = 0x01);  // move, press, release
 void RequestClose(HWND window);                       // the close box
+// What the window system does on its own: destroys a top-level window (as another program can),
+// or goes away altogether, taking every window and reporting no display from then on.
+void DestroyByWindowSystem(HWND window);
+void LoseDisplay();
 
 // The window system places a top-level window's client area at `client` (screen pixels), as a
 // manager placing or moving it does (with the frame it draws around it) or a user dragging our own

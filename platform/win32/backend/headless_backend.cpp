@@ -170,6 +170,7 @@ class HeadlessBackend final : public backend::Backend {
   bool screenSaverInhibited = false;
   int idleCalls = 0;
 
+  void LoseDisplay() { config_.displayAvailable = false; }
   NativeWindow* NativeOf(HWND hwnd) {
     for (auto& window : windows_) {
       if (window->hwnd == hwnd) return window.get();
@@ -238,6 +239,15 @@ void Click(int x, int y, int virtualButton) {
 void RequestClose(HWND window) {
   Progress();
   input::CloseRequest(window);
+}
+void DestroyByWindowSystem(HWND window) {
+  Progress();
+  input::WindowDestroyed(window);
+}
+void LoseDisplay() {
+  Progress();
+  Headless().LoseDisplay();
+  input::DisplayLost();
 }
 
 void PlaceWindow(HWND window, const RECT& client, std::optional<FrameInsets> frame) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/framework.h"
+#include "platform/win32/backend/backend.h"
 #include "scene/demo_scene.h"
 #include "tests/app/run/demo_hooks.h"
 #include "tests/scene/demo_harness.h"
@@ -117,6 +118,64 @@ TEST_F(WholeProgram, AQuitQueuedBeforeTheLoopEndsItWithoutAFrameButWithCleanUp) 
   EXPECT_EQ(demoScene.device, nullptr);
 }
 
+// The run ended from outside the program, during the dialog or after the first frame: the window
+// system takes the main window away (another program destroys it) or goes itself, or a quit is
+// asked for (SIGINT, SIGTERM).
+struct OutsideEnd {
+  const char* name;
+  bool underTheDialog;
+  void (*act)();
+  int status;
+  Lines tail;
+};
+
+std::ostream& operator<<(std::ostream& out, const OutsideEnd& end) { return out << end.name; }
+
+class EndedFromOutside : public testing::TestWithParam<OutsideEnd> {
+ protected:
+  void TearDown() override { demotest::ClearHooks(); }
+};
+
+TEST_P(EndedFromOutside, ShutsDownWhatExistsAndLogsTheExitLast) {
+  const OutsideEnd& end = GetParam();
+  DemoEnvironment environment;
+  if (end.underTheDialog) {
+    win32::headless::SetIdleHandler(end.act);
+  } else {
+    demotest::SetBeforeFrame([&end](int frame) {
+      if (frame == 1) end.act();
+    });
+  }
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunWinMain(), end.status);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the window system reports a loss itself";
+  EXPECT_EQ(demotest::FramesRun(), end.underTheDialog ? 0 : 1);
+  EXPECT_EQ(Tail(environment.LogLines(), end.tail.size()), end.tail);
+  EXPECT_EQ(demoScene.device, nullptr);
+  EXPECT_EQ(demoScene.direct3d, nullptr);
+}
+
+void DestroyTheMainWindow() { win32::headless::DestroyByWindowSystem(Framework::Instance().hwnd); }
+
+const Lines kEndedWithoutWindow = {"", "<-> Window class unregistered", "<-> Exiting..."};
+const Lines kWholeRun = Concatenate({kCreationLines, kStartedLines, kEndLines});
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndedFromOutside,
+    testing::Values(
+        OutsideEnd{"MainWindowDestroyedByAnotherProgram", false, DestroyTheMainWindow, 1,
+                   Concatenate({kStartedLines, kEndedWithoutWindow})},
+        OutsideEnd{"DisplayLostWhileRunning", false, win32::headless::LoseDisplay, 1,
+                   Concatenate({kStartedLines, kEndedWithoutWindow})},
+        OutsideEnd{"DisplayLostUnderTheDialog", true, win32::headless::LoseDisplay, 1,
+                   Concatenate({{"<-> Window class registered", "<!> Unable to create window",
+                                 "<!> Direct3D Initiation Failed"},
+                                kEndedWithoutWindow})},
+        OutsideEnd{"QuitAskedWhileRunning", false, win32::input::QuitRequest, 0, kWholeRun},
+        OutsideEnd{"QuitAskedUnderTheDialog", true, win32::input::QuitRequest, 0, kWholeRun}),
+    [](const testing::TestParamInfo<OutsideEnd>& info) { return std::string(info.param.name); });
+
 // A start-up that fails: what is arranged, and the lines the log must end with.
 struct Failure {
   const char* name = "";
@@ -160,7 +219,9 @@ TEST_P(StartUpFailure, EndsWithItsReasonAndStatusOne) {
   inInitDemo.failingCalls = failure.failingCallsInInitDemo;
   if (!inInitDemo.failingCalls.empty()) demotest::SetBeforeInitDemo([&] { d3d8::SetAdapterProfile(&inInitDemo); });
 
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunWinMain(), 1);
+  const std::string stderrText = testing::internal::GetCapturedStderr();
   EXPECT_EQ(demotest::FramesRun(), 0);
   const Lines lines = environment.LogLines();
   EXPECT_EQ(Tail(lines, failure.tail.size()), failure.tail);
@@ -169,6 +230,11 @@ TEST_P(StartUpFailure, EndsWithItsReasonAndStatusOne) {
     EXPECT_NE(line, "<-> Window Destroyed");
     EXPECT_NE(line, "<-> Exiting...");
   }
+  // One line on stderr: the summary and the error line before it, without their markers.
+  ASSERT_GE(failure.tail.size(), 2u);
+  const std::string& reason = failure.tail[failure.tail.size() - 2];
+  const std::string& summary = failure.tail.back();
+  EXPECT_EQ(stderrText, "celshade: " + summary.substr(4) + ": " + reason.substr(4) + "\n");
 }
 
 const Lines kCreated = {"<-> Window created successfully"};

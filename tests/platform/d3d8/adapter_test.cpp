@@ -29,6 +29,17 @@ TEST_F(AdapterTest, CreationNeedsTheSdkVersionAndADisplay) {
   EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
 }
 
+// The device presents 5-6-5 and 8-bit channels; a palette or another layout is no display for it.
+TEST_F(AdapterTest, ADesktopOfALayoutTheDeviceCannotPresentToIsNoAdapter) {
+  for (int bits : {8, 15, 12, 0}) {
+    SCOPED_TRACE(bits);
+    ScreenConfig config;
+    config.bitsPerPixel = bits;
+    win32::headless::Install(config);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+  }
+}
+
 TEST_F(AdapterTest, ReferenceCountStartsAtOne) {
   Create();
   EXPECT_EQ(direct3d->AddRef(), 2u);

@@ -96,7 +96,6 @@ TEST_F(PresentTest, FrontBufferOfA16BitScreenWidensTheChannels) {
   const D3DCOLOR colour = 0xFF8441C6;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  win32::headless::FailCall("ReadScreenPixels");
   IDirect3DSurface8* surface = nullptr;
   ASSERT_EQ(device->CreateImageSurface(64, 32, D3DFMT_A8R8G8B8, &surface), D3D_OK);
   ASSERT_EQ(device->GetFrontBuffer(surface), D3D_OK);
@@ -111,7 +110,21 @@ TEST_F(PresentTest, FrontBufferOfA16BitScreenWidensTheChannels) {
   EXPECT_EQ(at(26, 12), 0xFF000000u);
   surface->UnlockRect();
   surface->Release();
-  win32::headless::ClearFailures();
+}
+
+// A frame the window system does not take is no frame shown.
+TEST_F(PresentTest, AFrameTheWindowSystemRefusesIsAFailure) {
+  MakeDevice(16, 16);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+  for (const char* refused : {"LockWindowPixels", "PresentWindowPixels"}) {
+    SCOPED_TRACE(refused);
+    win32::headless::FailCall(refused);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DRIVERINTERNALERROR);
+    EXPECT_EQ(win32::headless::PresentCount(window), 0);
+    win32::headless::ClearFailures();
+  }
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(win32::headless::PresentCount(window), 1);
 }
 
 TEST_F(PresentTest, PresentCanGoToAnotherWindow) {
@@ -409,21 +422,20 @@ TEST_F(FrontBufferTest, HoldsTheScreenWithTheFrameAtTheClientArea) {
   EXPECT_EQ(At(screen, 200, 124), 0xFF000000u);
 }
 
-TEST_F(FrontBufferTest, IsRightWhereTheScreenCannotBeRead) {
+// A screen it cannot read (no reader, or a palette's indices) would give a picture of nothing.
+TEST_F(FrontBufferTest, FailsWhereTheScreenCannotBeRead) {
   win32::headless::FailCall("ReadScreenPixels");
-  std::vector<uint32_t> screen = ReadFrontBuffer();
-  ASSERT_EQ(screen.size(), 1280u * 1024u);
-  EXPECT_EQ(At(screen, 215, 110), kGreen);
-  EXPECT_EQ(At(screen, 10, 10), 0xFF000000u);
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(1280, 1024, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+  EXPECT_EQ(device->GetFrontBuffer(surface), D3DERR_NOTAVAILABLE);
+  surface->Release();
   win32::headless::ClearFailures();
 }
 
 TEST_F(FrontBufferTest, ShowsTheLastPresentedFrameNotTheBackBuffer) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);  // drawn, not yet presented
-  win32::headless::FailCall("ReadScreenPixels");
   std::vector<uint32_t> screen = ReadFrontBuffer();
   EXPECT_EQ(At(screen, 215, 110), kGreen);
-  win32::headless::ClearFailures();
 }
 
 TEST_F(FrontBufferTest, RefusesAWrongSurface) {
