@@ -76,6 +76,13 @@ PrivateXServer::PrivateXServer(const std::string& screen, bool setDisplay, const
   if (setDisplay) setenv("DISPLAY", display_.c_str(), 1);
 }
 
+void PrivateXServer::Kill() {
+  if (server_ <= 0) return;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+}
+
 PrivateXServer::~PrivateXServer() {
   Stop(manager_);
   Stop(server_);

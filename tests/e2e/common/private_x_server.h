@@ -30,6 +30,8 @@ class PrivateXServer {
   explicit PrivateXServer(const std::string& screen = "1280x1024x24", bool setDisplay = true,
                           const std::string& windowManager = "");
   ~PrivateXServer();  // ends the manager, then the server
+  // Ends the server at once (SIGKILL), as a crash of the display would; its clients lose it.
+  void Kill();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 

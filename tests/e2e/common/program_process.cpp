@@ -59,6 +59,8 @@ double Process::CpuSeconds() const {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+bool Process::Signal(int number) { return Alive() && kill(pid_, number) == 0; }
+
 bool Process::WaitExit(double seconds, int* exitStatus) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (Alive() && std::chrono::steady_clock::now() < deadline) {

@@ -24,6 +24,8 @@ class Process {
   bool Alive();
   // The processor time the program has used so far, all its threads together.
   double CpuSeconds() const;
+  // Sends the signal to the running program; false when it has ended.
+  bool Signal(int number);
   // Waits up to the limit for the exit; true with the exit status (128 + signal when killed).
   bool WaitExit(double seconds, int* exitStatus);
   void Kill();
