@@ -77,13 +77,17 @@ class ProgramRun {
   }
 
   // Enter in the dialog (OK, the defaults: 640 x 480 windowed), then the main window, given a
-  // moment to draw frames.
+  // moment to draw frames. A manager may still be placing the dialog when it first gets the key,
+  // and hand the focus back: the key is pressed again until the dialog goes.
   std::optional<unsigned long> PassDialog() {
     const auto dialog = FindWindow("Select Screen Mode", 30);
     if (!dialog) return std::nullopt;
-    Xdotool("windowfocus " + std::to_string(*dialog));
-    Xdotool("key Return");
-    const auto window = FindWindow("Cel Shading", 20);
+    std::optional<unsigned long> window;
+    for (int attempt = 0; attempt < 4 && !window && program_.Alive(); ++attempt) {
+      Xdotool((managed_ ? "windowactivate --sync " : "windowfocus ") + std::to_string(*dialog));
+      Xdotool("key Return");
+      window = FindWindow("Cel Shading", 5);
+    }
     if (window) std::this_thread::sleep_for(std::chrono::milliseconds(700));
     return window;
   }
