@@ -60,9 +60,9 @@ text::FaceRequest DialogFontRequest(const DialogTemplate& dialogTemplate) {
 std::vector<std::string> MissingDialogFonts() {
   std::vector<std::string> missing;
   for (const DialogTemplate* dialogTemplate : DialogResources()) {
-    if (text::OpenFace(DialogFontRequest(*dialogTemplate))) continue;
-    const bool setFont = (dialogTemplate->style & DS_SETFONT) && dialogTemplate->typeface;
-    const std::string typeface = setFont ? dialogTemplate->typeface : kDefaultTypeface;
+    const text::FaceRequest request = DialogFontRequest(*dialogTemplate);
+    if (text::OpenFace(request)) continue;
+    const std::string typeface = request.families.substr(0, request.families.find(','));  // before the fallbacks
     if (std::find(missing.begin(), missing.end(), typeface) == missing.end()) missing.push_back(typeface);
   }
   return missing;
