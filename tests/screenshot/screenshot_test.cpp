@@ -124,6 +124,15 @@ TEST_F(Screenshot, FullscreenCaptureHasTheChosenModesSize) {
   EXPECT_EQ(image.At(799, 599), 0xFF33A00Eu);
 }
 
+// A screen the window system cannot read (nothing to read it with, or a palette's indices) gives
+// no picture of nothing: the read fails, and no black bitmap is saved as the screen.
+TEST_F(Screenshot, AScreenThatCannotBeReadIsNoScreenshot) {
+  win32::headless::FailCall("ReadScreenPixels");
+  EXPECT_EQ(Take(), (Lines{"<-> Saving screen000.bmp", "<!> Unable to read front buffer"}));
+  EXPECT_EQ(BitmapCount(), 0);
+  win32::headless::ClearFailures();
+}
+
 struct CaptureFailure {
   const char* call;
   const char* line;
