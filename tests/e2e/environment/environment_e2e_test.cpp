@@ -50,12 +50,17 @@ class ProgramRun {
   }
   ~ProgramRun() {
     program_.Kill();
-    windowManager_.Kill();
+    if (windowManager_) windowManager_->Kill();
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }
 
   bool Ready() const { return server_.Ready() && (!managed_ || managerUp_); }
+  // Why not, for the failure message.
+  std::string NotReadyBecause() const {
+    if (!server_.Ready()) return "no Xvfb";
+    return managed_ && !managerUp_ ? "openbox did not come up: " + ReadFile(root_ / "openbox.txt") : "";
+  }
   e2e::PrivateXServer& server() { return server_; }
   e2e::Process& program() { return program_; }
   const fs::path& directory() const { return directory_; }
@@ -114,20 +119,24 @@ class ProgramRun {
   }
 
  private:
+  // A manager that ends at once (it happens, rarely, on a loaded machine) gets a second start.
   void StartWindowManager() {
     managed_ = true;
-    windowManager_.Start({"/usr/bin/openbox", "--sm-disable"}, root_, server_.Display(), root_ / "openbox.txt");
-    managerUp_ = e2e::WaitFor(
-        windowManager_,
-        [&] {
-          const auto check = e2e::RunCommand(server_.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK", 5);
-          return check && check->find("window id") != std::string::npos;
-        },
-        10);
+    for (int attempt = 0; attempt < 2 && !managerUp_; ++attempt) {
+      windowManager_ = std::make_unique<e2e::Process>();
+      windowManager_->Start({"/usr/bin/openbox", "--sm-disable"}, root_, server_.Display(), root_ / "openbox.txt");
+      managerUp_ = e2e::WaitFor(
+          *windowManager_,
+          [&] {
+            const auto check = e2e::RunCommand(server_.Display(), "xprop -root _NET_SUPPORTING_WM_CHECK", 5);
+            return check && check->find("window id") != std::string::npos;
+          },
+          10);
+    }
   }
 
   e2e::PrivateXServer server_;
-  e2e::Process windowManager_;
+  std::unique_ptr<e2e::Process> windowManager_;
   bool managed_ = false;
   bool managerUp_ = false;
   fs::path root_, directory_;
@@ -188,7 +197,7 @@ class DisplayLost : public testing::TestWithParam<LostDisplay> {};
 TEST_P(DisplayLost, EndsTheRunWithStatusOneAndTheExitLineLast) {
   const LostDisplay& c = GetParam();
   ProgramRun run("1280x1024x24", c.withWindowManager);
-  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Ready()) << run.NotReadyBecause();
   ASSERT_TRUE(run.Start());
   if (c.loss == Loss::kServerKilledUnderTheDialog) {
     ASSERT_TRUE(run.FindWindow("Select Screen Mode", 30));
@@ -230,7 +239,7 @@ class WindowDestroyed : public testing::TestWithParam<bool> {};
 
 TEST_P(WindowDestroyed, EndsTheRunWithinTwoSecondsWithStatusOne) {
   ProgramRun run("1280x1024x24", GetParam());
-  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Ready()) << run.NotReadyBecause();
   ASSERT_TRUE(run.Start());
   const auto window = run.PassDialog();
   ASSERT_TRUE(window);
@@ -267,7 +276,7 @@ class Signalled : public testing::TestWithParam<EndSignal> {};
 TEST_P(Signalled, OneEndsTheRunInOrderASecondAtOnce) {
   const EndSignal& c = GetParam();
   ProgramRun run("1280x1024x24", c.withWindowManager);
-  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Ready()) << run.NotReadyBecause();
   ASSERT_TRUE(run.Start());
   if (c.underTheDialog) {
     ASSERT_TRUE(run.FindWindow("Select Screen Mode", 30));
@@ -304,7 +313,7 @@ class Screen : public testing::TestWithParam<const char*> {};
 // A palette (8 bits) or 5-5-5 channels (15): no adapter, so no dialog and nothing shown.
 TEST_P(Screen, WithoutAFormatOfTheDeviceEndsWithUnableToCreateD3D) {
   ProgramRun run(GetParam());
-  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Ready()) << run.NotReadyBecause();
   ASSERT_TRUE(run.Start());
   int status = -1;
   ASSERT_TRUE(run.program().WaitExit(20, &status));
@@ -338,7 +347,7 @@ class FailedStartUp : public testing::TestWithParam<StartUp> {};
 TEST_P(FailedStartUp, SaysWhyOnStderr) {
   const StartUp& c = GetParam();
   ProgramRun run;
-  ASSERT_TRUE(run.Ready());
+  ASSERT_TRUE(run.Ready()) << run.NotReadyBecause();
   std::vector<std::string> environment;
   if (c.noFonts) {
     // A fontconfig configuration that names no font directory at all.
