@@ -46,7 +46,8 @@ class ProgramRun {
     directory_ = root_ / "run";
     fs::create_directory(directory_);
     fs::copy_file(SHADER_SOURCE, directory_ / "celVS.txt");
-    if (withWindowManager && server_.Ready()) StartWindowManager();
+    serverAnswers_ = server_.Ready() && e2e::RunCommand(server_.Display(), "xdpyinfo", 10).has_value();
+    if (withWindowManager && serverAnswers_) StartWindowManager();
   }
   ~ProgramRun() {
     program_.Kill();
@@ -55,10 +56,10 @@ class ProgramRun {
     fs::remove_all(root_, ignored);
   }
 
-  bool Ready() const { return server_.Ready() && (!managed_ || managerUp_); }
+  bool Ready() const { return serverAnswers_ && (!managed_ || managerUp_); }
   // Why not, for the failure message.
   std::string NotReadyBecause() const {
-    if (!server_.Ready()) return "no Xvfb";
+    if (!serverAnswers_) return "no Xvfb, or it does not answer";
     return managed_ && !managerUp_ ? "openbox did not come up: " + ReadFile(root_ / "openbox.txt") : "";
   }
   e2e::PrivateXServer& server() { return server_; }
@@ -136,6 +137,7 @@ class ProgramRun {
   }
 
   e2e::PrivateXServer server_;
+  bool serverAnswers_ = false;
   std::unique_ptr<e2e::Process> windowManager_;
   bool managed_ = false;
   bool managerUp_ = false;
