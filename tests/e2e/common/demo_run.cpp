@@ -30,7 +30,15 @@ DemoRun::~DemoRun() {
   fs::remove_all(root_, ignored);
 }
 
-bool DemoRun::Start() { return process_.Start({program_.string()}, directory_, display_, root_ / "output.txt"); }
+bool DemoRun::Start(const std::vector<std::string>& environment) {
+  std::vector<std::string> argv;
+  if (!environment.empty()) {
+    argv.push_back("/usr/bin/env");
+    argv.insert(argv.end(), environment.begin(), environment.end());
+  }
+  argv.push_back(program_.string());
+  return process_.Start(argv, directory_, display_, root_ / "output.txt");
+}
 
 bool DemoRun::Xdotool(const std::string& arguments) const {
   return RunCommand(display_, "xdotool " + arguments).has_value();
@@ -116,6 +124,11 @@ Lines DemoRun::LogLines() const {
   }
   if (start != bytes.size()) lines.push_back("(unterminated) " + bytes.substr(start));
   return lines;
+}
+
+std::string DemoRun::Output() const {
+  std::ifstream in(root_ / "output.txt", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 bool DemoRun::LogHas(const std::string& line) const {

@@ -24,7 +24,8 @@ class DemoRun {
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;
 
-  bool Start();
+  // Starts the program, with the environment variables given ("NAME=value") added to its own.
+  bool Start(const std::vector<std::string>& environment = {});
   Process& process() { return process_; }
   const std::filesystem::path& directory() const { return directory_; }
   const std::string& display() const { return display_; }
@@ -60,6 +61,8 @@ class DemoRun {
   std::string Describe();
 
   Lines LogLines() const;
+  // What the program wrote on stdout and stderr.
+  std::string Output() const;
   bool LogHas(const std::string& line) const;
   bool LogEndsWith(const std::string& line) const;
 
