@@ -109,9 +109,7 @@ std::string DemoRun::Describe() {
   }
   text += "\nlog:\n";
   for (const std::string& line : LogLines()) text += "  " + line + "\n";
-  std::ifstream output(root_ / "output.txt", std::ios::binary);
-  text += "output:\n" + std::string((std::istreambuf_iterator<char>(output)), {});
-  return text;
+  return text + "output:\n" + Output();
 }
 
 Lines DemoRun::LogLines() const {

@@ -96,7 +96,7 @@ TEST_P(DisplayLost, EndsTheRunWithStatusOneAndTheExitLineLast) {
     surroundings.server().Kill();
   } else {
     const auto window = run.PassDialog();
-    ASSERT_TRUE(window) << "the main window did not appear";
+    ASSERT_TRUE(window) << "the main window did not appear: " << run.Describe();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));  // frames going to the server
     if (c.loss == Loss::kConnectionKilled) {
       ASSERT_TRUE(run.Xdotool("windowkill " + std::to_string(*window)));
@@ -105,7 +105,7 @@ TEST_P(DisplayLost, EndsTheRunWithStatusOneAndTheExitLineLast) {
     }
   }
   const std::optional<int> status = run.Exit(20);
-  ASSERT_TRUE(status) << "still running after the display went";
+  ASSERT_TRUE(status) << "still running after the display went: " << run.Describe();
   EXPECT_EQ(*status, 1);
   const Lines lines = run.LogLines();
   ASSERT_FALSE(lines.empty());
@@ -141,7 +141,7 @@ TEST_P(WindowDestroyed, EndsTheRunWithinTwoSecondsWithStatusOne) {
   const auto asked = Clock::now();
   ASSERT_TRUE(run.Xdotool("windowclose " + std::to_string(*window)));
   const std::optional<int> status = run.Exit(10);
-  ASSERT_TRUE(status) << "still running without its window";
+  ASSERT_TRUE(status) << "still running without its window: " << run.Describe();
   EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(run.LogLines(), Concatenate({kStartLines, kEndWithoutWindow}));
@@ -182,7 +182,7 @@ TEST_P(Signalled, OneEndsTheRunInOrderASecondAtOnce) {
   }
   for (int number : c.signals) ASSERT_TRUE(run.process().Signal(number));
   const std::optional<int> status = run.Exit(20);
-  ASSERT_TRUE(status);
+  ASSERT_TRUE(status) << run.Describe();
   if (c.signals.size() == 1) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(run.LogLines(), Concatenate({kStartLines, kEndLines}));
@@ -214,7 +214,7 @@ TEST_P(Screen, WithoutAFormatOfTheDeviceEndsWithUnableToCreateD3D) {
   e2e::DemoRun& run = surroundings.run();
   ASSERT_TRUE(run.Start());
   const std::optional<int> status = run.Exit(20);
-  ASSERT_TRUE(status);
+  ASSERT_TRUE(status) << run.Describe();
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(run.LogLines(),
             (Lines{"<-> Creating Window", "", "<!> Unable to create D3D", "<!> Direct3D Initiation Failed"}));
@@ -260,7 +260,7 @@ TEST_P(FailedStartUp, SaysWhyOnStderr) {
   ASSERT_TRUE(run.Start(environment));
   if (c.throughTheDialog) run.PassDialog();
   const std::optional<int> status = run.Exit(30);
-  ASSERT_TRUE(status);
+  ASSERT_TRUE(status) << run.Describe();
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(surroundings.ProgramLines(), c.output);
   if (c.noFonts) {
