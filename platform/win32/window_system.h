@@ -56,8 +56,8 @@ bool LockWindowPixels(HWND window, PixelView* view);
 bool PresentWindowPixels(HWND window);
 
 // Copies what the screen shows into 0xAARRGGBB pixels (alpha 255) of the desktop's size, black
-// past the screen's edge. False when there is no display or its pixels cannot be read (no way to
-// read them, or no colours in them, as with a palette).
+// past the screen's edge and all black where the window system lets no client read the screen.
+// False when there is no display or a read gave no true colours (as with a palette).
 bool ReadScreenPixels(uint32_t* argb, int width, int height, int pitchBytes);
 
 }  // namespace win32

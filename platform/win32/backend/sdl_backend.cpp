@@ -255,9 +255,19 @@ class SdlBackend final : public backend::Backend {
     return SDL_UpdateWindowSurface(window->window) == 0 && Connected();  // not taken by a lost server
   }
 
-  // Only the X11 screen can be read back; a read the connection's loss cut short read nothing.
+  // Only the X11 screen can be read back. Where no client may read it (a Wayland session) the
+  // screen reads black, and the device lays its own frame on top; a read that failed or that the
+  // connection's loss cut short read nothing.
   bool ReadScreen(uint32_t* argb, int width, int height, int pitchBytes) override {
-    return Connected() && screen_ && screen_->Read(argb, width, height, pitchBytes) && Connected();
+    if (!Connected()) return false;
+    if (!screen_) {
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<ptrdiff_t>(y) * pitchBytes);
+        std::fill(row, row + width, 0xFF000000u);
+      }
+      return true;
+    }
+    return screen_->Read(argb, width, height, pitchBytes) && Connected();
   }
 
   // Not re-entered: a window procedure that asks for the cursor while an event is being turned
