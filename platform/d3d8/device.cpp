@@ -130,8 +130,12 @@ HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags
   if (HRESULT hr = ResolveParameters(behaviorFlags, focusWindow, parameters, &p, &fullscreenMode); FAILED(hr)) {
     return hr;
   }
-  Device* created = new (std::nothrow) Device(direct3d, focusWindow, behaviorFlags, p);
-  if (created == nullptr) return E_OUTOFMEMORY;
+  Device* created = nullptr;
+  try {
+    created = new Device(direct3d, focusWindow, behaviorFlags, p);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;  // the device or its renderer
+  }
   if (HRESULT hr = created->MakeSurfaces(p, &created->backBuffer_, &created->depthStencil_); FAILED(hr)) {
     created->Release();
     return hr;

@@ -74,8 +74,8 @@ void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::
 }  // namespace
 
 struct Renderer::Impl {
-  explicit Impl(int threads) : pool(std::make_unique<ThreadPool>(threads)) {}
-  std::unique_ptr<ThreadPool> pool;
+  explicit Impl(int threads) : pool(threads) {}
+  ThreadPool pool;
   bool reference = false;
   // The triangles one setup task made, and for each tile the ones among them that touch it;
   // kept between draws so that their storage is reused.
@@ -92,9 +92,9 @@ Renderer::~Renderer() = default;
 
 void Renderer::SetThreadCount(int threadCount) {
   const int n = threadCount > 0 ? threadCount : DefaultThreadCount();
-  if (n != impl_->pool->Size()) impl_->pool = std::make_unique<ThreadPool>(n);
+  if (n != impl_->pool.Size()) impl_->pool.Resize(n);
 }
-int Renderer::ThreadCount() const { return impl_->pool->Size(); }
+int Renderer::ThreadCount() const { return impl_->pool.Size(); }
 
 void Renderer::SetReferenceRasteriser(bool reference) { impl_->reference = reference; }
 
@@ -156,7 +156,7 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
   constexpr int kBand = 16;
   for (const PixelRect& r : areas) {
     const int bands = (r.y1 - r.y0 + kBand - 1) / kBand;
-    impl_->pool->Run(bands, [&](int band) {
+    impl_->pool.Run(bands, [&](int band) {
       const int y0 = r.y0 + band * kBand, y1 = std::min(r.y1, y0 + kBand);
       for (int y = y0; y < y1; ++y) clearRow(r, y);
     });
@@ -177,7 +177,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   const int tileCount = tilesX * tilesY;
   const int chunkCount = static_cast<int>((count + kSetupChunk - 1) / kSetupChunk);
   if (static_cast<int>(m.chunks.size()) < chunkCount) m.chunks.resize(chunkCount);
-  m.pool->Run(chunkCount, [&](int c) {
+  m.pool.Run(chunkCount, [&](int c) {
     Impl::Chunk& chunk = m.chunks[c];
     chunk.triangles.clear();
     if (static_cast<int>(chunk.bins.size()) < tileCount) chunk.bins.resize(tileCount);
@@ -196,7 +196,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
   const SamplePattern& pattern = CoveragePattern(s);
   const bool reference = m.reference;
-  m.pool->Run(tileCount, [&](int tile) {
+  m.pool.Run(tileCount, [&](int tile) {
     const int tx = tile % tilesX, ty = tile / tilesX;
     const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
                          std::min((tx + 1) * kTileSize, s.x1), std::min((ty + 1) * kTileSize, s.y1)};
@@ -217,7 +217,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
 void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
   const ColorBuffer::Impl& b = *buffer.impl();
   constexpr int kBand = 16;
-  impl_->pool->Run((b.height + kBand - 1) / kBand, [&](int band) {
+  impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
     for (int y = band * kBand; y < std::min(b.height, (band + 1) * kBand); ++y) {
       ResolveRowToArgb(b, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
     }
@@ -228,7 +228,7 @@ void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& 
   const ColorBuffer::Impl& b = *buffer.impl();
   const std::vector<int> columns = NearestColumns(placement, b.width);
   constexpr int kBand = 16;
-  impl_->pool->Run((view.height + kBand - 1) / kBand, [&](int band) {
+  impl_->pool.Run((view.height + kBand - 1) / kBand, [&](int band) {
     ResolveRowsToView(b, view, placement, columns.data(), band * kBand, std::min(view.height, (band + 1) * kBand));
   });
 }

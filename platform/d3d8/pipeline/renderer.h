@@ -86,13 +86,15 @@ struct DrawCall {
 
 class Renderer {
  public:
-  explicit Renderer(int threadCount = 0);  // 0: one worker per core
+  // threadCount 0: one per core. A thread the system will not start leaves the renderer with
+  // fewer (at least the calling thread); only a lack of memory for the renderer itself throws.
+  explicit Renderer(int threadCount = 0);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  void SetThreadCount(int threadCount);    // 0: one per core
-  int ThreadCount() const;
+  void SetThreadCount(int threadCount);  // 0: one per core, as far as the system starts them
+  int ThreadCount() const;               // the threads it draws with now, the caller included
 
   // Clears the whole buffers (rects null or count 0) or the given rectangles, clipped to the
   // viewport as the platform does. flags: D3DCLEAR_TARGET, D3DCLEAR_ZBUFFER, D3DCLEAR_STENCIL.
