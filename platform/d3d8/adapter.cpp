@@ -1,8 +1,11 @@
+// IDirect3D8. The mode list is built afresh for each question; the calls that need it, device
+// creation and Direct3DCreate8 take running out of memory as their failure result.
 #include "platform/d3d8/adapter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d8/adapter_profile.h"
 #include "platform/d3d8/caps.h"
@@ -129,13 +132,15 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDE
   return D3D_OK;
 }
 
-UINT Direct3D::GetAdapterModeCount(UINT adapter) {
+UINT Direct3D::GetAdapterModeCount(UINT adapter) try {
   ProfileLogCall("GetAdapterModeCount", {adapter});
   if (adapter != D3DADAPTER_DEFAULT || ProfileFails("GetAdapterModeCount")) return 0;
   return static_cast<UINT>(AdapterModes().size());
+} catch (const std::bad_alloc&) {
+  return 0;
 }
 
-HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) {
+HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) try {
   ProfileLogCall("EnumAdapterModes", {adapter, mode});
   if (ProfileFails("EnumAdapterModes")) return D3DERR_INVALIDCALL;
   if (adapter != D3DADAPTER_DEFAULT || displayMode == nullptr) return D3DERR_INVALIDCALL;
@@ -143,6 +148,8 @@ HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* disp
   if (mode >= modes.size()) return D3DERR_INVALIDCALL;
   *displayMode = modes[mode];
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) {
@@ -153,7 +160,7 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMod
 }
 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE checkType, D3DFORMAT displayFormat,
-                                  D3DFORMAT backBufferFormat, BOOL windowed) {
+                                  D3DFORMAT backBufferFormat, BOOL windowed) try {
   ProfileLogCall("CheckDeviceType", {adapter, checkType, displayFormat, backBufferFormat, windowed});
   if (ProfileFails("CheckDeviceType")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, checkType); FAILED(hr)) return hr;
@@ -162,6 +169,8 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE checkType, D3DFORMAT 
     return profile->checkDeviceType(displayFormat, backBufferFormat, windowed);
   }
   return DeviceTypeAnswer(displayFormat, backBufferFormat, windowed);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
@@ -240,7 +249,7 @@ HMONITOR Direct3D::GetAdapterMonitor(UINT adapter) {
 }
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
-                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) {
+                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) try {
   if (parameters != nullptr) {
     const D3DPRESENT_PARAMETERS& p = *parameters;
     ProfileLogCall("CreateDevice",
@@ -256,15 +265,19 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
   if (HRESULT hr = CheckAdapter(adapter, deviceType); FAILED(hr)) return hr;
   if (parameters == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
   return Device::Create(this, focusWindow, behaviorFlags, *parameters, device);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 }  // namespace d3d8
 
-IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
+IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) try {
   d3d8::ProfileLogCall("Direct3DCreate8", {sdkVersion});
   if (d3d8::ProfileFails("Direct3DCreate8")) return nullptr;
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
   D3DDISPLAYMODE desktop{};
   if (!d3d8::AdapterDesktopMode(&desktop)) return nullptr;
   return new d3d8::Direct3D();
+} catch (const std::bad_alloc&) {
+  return nullptr;
 }

@@ -1,4 +1,6 @@
-// IDirect3DDevice8: creation and release, queries, and resource creation.
+// IDirect3DDevice8: creation and release, queries, and resource creation. A method that may
+// allocate ends in a catch of std::bad_alloc: running out of memory is its failure result
+// (E_OUTOFMEMORY), never an exception through the interface.
 #include "platform/d3d8/device.h"
 
 #include <algorithm>
@@ -223,7 +225,7 @@ Device::~Device() {
   if (backBuffer_ != nullptr) backBuffer_->Release();
   if (depthStencil_ != nullptr) depthStencil_->Release();
   // What the program still holds outlives the device but no longer reaches it.
-  for (DeviceChild* child : std::vector<DeviceChild*>(children_.begin(), children_.end())) child->DetachFromDevice();
+  for (DeviceChild* child : children_) child->DetachFromDevice();
   children_.clear();
   LeaveFullscreen();
   direct3d_->Release();
@@ -255,7 +257,7 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 
 // New surfaces and display mode for new parameters; every state returns to a new device's. The
 // resources the program made survive (the device is never lost), and so do its vertex shaders.
-HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
   if (presentationParameters == nullptr || inScene_) return D3DERR_INVALIDCALL;
   // The implicit surfaces are replaced, so the program must hold none of them.
   if (backBuffer_->References() > 1 || (depthStencil_ != nullptr && depthStencil_->References() > 1)) {
@@ -287,6 +289,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
   nextRefresh_ = {};
   ResetState();
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBufferOut) {
@@ -299,33 +303,39 @@ HRESULT Device::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture8** texture) {
+                              IDirect3DTexture8** texture) try {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (ProfileFails("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *texture = Texture::Create(this, width, height, levels, usage, format, pool, &hr);
   return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                   IDirect3DVertexBuffer8** vertexBuffer) {
+                                   IDirect3DVertexBuffer8** vertexBuffer) try {
   if (vertexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *vertexBuffer = nullptr;
   if (ProfileFails("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *vertexBuffer = VertexBuffer::Create(this, length, usage, fvf, pool, &hr);
   return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DIndexBuffer8** indexBuffer) {
+                                  IDirect3DIndexBuffer8** indexBuffer) try {
   if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *indexBuffer = nullptr;
   if (ProfileFails("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *indexBuffer = IndexBuffer::Create(this, length, usage, format, pool, &hr);
   return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {

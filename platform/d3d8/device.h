@@ -156,6 +156,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   pipeline::Renderer renderer_;
   pipeline::DeviceState state_;
   bool inScene_ = false;
+  bool frameIncomplete_ = false;  // a clear or a draw since the last Present ran out of memory
 
   Texture* textures_[pipeline::kMaxTextureStages] = {};
   Stream streams_[kMaxStreams];

@@ -1,5 +1,6 @@
 // IDirect3DDevice8: scenes, Clear and the four draw calls. Every draw is checked in full against
-// the bound buffers before any vertex is read; a failed check draws nothing.
+// the bound buffers before any vertex is read; a failed check draws nothing. A draw that runs out
+// of memory returns E_OUTOFMEMORY and leaves the frame incomplete: Present drops it.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -67,7 +68,12 @@ HRESULT Device::BindStreams(const InputLayout& layout, uint64_t first, uint64_t 
 }
 
 HRESULT Device::GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCount, UINT minIndex, UINT numVertices) {
-  indexScratch_.resize(indexCount);
+  try {
+    indexScratch_.resize(indexCount);
+  } catch (const std::bad_alloc&) {
+    frameIncomplete_ = true;
+    return E_OUTOFMEMORY;
+  }
   uint64_t end = static_cast<uint64_t>(minIndex) + numVertices;
   for (UINT i = 0; i < indexCount; ++i) {
     uint32_t index;
@@ -87,12 +93,8 @@ HRESULT Device::GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCou
 
 HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
                                const shader::Program* program, const StreamData* streams, UINT first, UINT count,
-                               const uint32_t* indices) {
-  try {
-    vertexScratch_.resize(count);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+                               const uint32_t* indices) try {
+  vertexScratch_.resize(count);
   // Registers the layout does not fill read (0, 0, 0, 1).
   for (InputRegisters& registers : inputScratch_) {
     for (auto& reg : registers) {
@@ -121,6 +123,9 @@ HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const
   call.pretransformed = program == nullptr && layout.pretransformed;
   renderer_.Draw(state_, call, backBuffer_->Buffer(), depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr);
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  frameIncomplete_ = true;
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
@@ -156,9 +161,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minInd
   if (first + numVertices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
   StreamData streams[kMaxStreams];
   if (FAILED(BindStreams(*layout, first, numVertices, streams))) return D3DERR_INVALIDCALL;
-  if (FAILED(GatherIndices(storage.Data() + static_cast<uint64_t>(startIndex) * indexSize, indexSize,
-                           static_cast<UINT>(indexCount), minIndex, numVertices))) {
-    return D3DERR_INVALIDCALL;
+  if (HRESULT hr = GatherIndices(storage.Data() + static_cast<uint64_t>(startIndex) * indexSize, indexSize,
+                                 static_cast<UINT>(indexCount), minIndex, numVertices);
+      FAILED(hr)) {
+    return hr;
   }
   return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, static_cast<UINT>(first),
                         numVertices, indexScratch_.data());
@@ -212,9 +218,10 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minV
     return D3DERR_INVALIDCALL;
   }
   UINT indexSize = indexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
-  if (FAILED(GatherIndices(static_cast<const uint8_t*>(indexData), indexSize, static_cast<UINT>(indexCount),
-                           minVertexIndex, numVertexIndices))) {
-    return D3DERR_INVALIDCALL;
+  if (HRESULT hr = GatherIndices(static_cast<const uint8_t*>(indexData), indexSize, static_cast<UINT>(indexCount),
+                                 minVertexIndex, numVertexIndices);
+      FAILED(hr)) {
+    return hr;
   }
   StreamData streams[kMaxStreams];
   uint64_t length = (static_cast<uint64_t>(minVertexIndex) + numVertexIndices) * vertexStreamZeroStride;

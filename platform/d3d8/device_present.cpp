@@ -1,8 +1,11 @@
 // IDirect3DDevice8: Present into the window, the display mode and the front buffer read-back.
+// Running out of memory is Present's failure result (E_OUTOFMEMORY), never an exception.
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/formats.h"
@@ -59,11 +62,13 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
-                        const void* /*dirtyRegion*/) {
+                        const void* /*dirtyRegion*/) try {
   if (ProfileFails("Present")) return D3DERR_INVALIDCALL;
   // Presenting part of the frame is not supported: the whole back buffer fills the client area.
   if (sourceRect != nullptr || destRect != nullptr) return D3DERR_INVALIDCALL;
   if (inScene_ || backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  // A frame that a clear or a draw could not finish for lack of memory is not shown.
+  if (std::exchange(frameIncomplete_, false)) return E_OUTOFMEMORY;
   HWND window = destWindowOverride != nullptr ? destWindowOverride : deviceWindow_;
   if (!IsWindow(window)) return D3DERR_INVALIDCALL;
   if (win32::WaitWhileWindowHidden(window, kHiddenFrameMilliseconds)) return D3D_OK;
@@ -83,19 +88,22 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
     WaitForNextRefresh();
   }
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 void Device::KeepShownFrame(HWND window, const win32::PixelView& view, const pipeline::ViewPlacement& placement) {
   int bytesPerPixel = view.format.bitsPerPixel / 8;
   if (bytesPerPixel != 2 && bytesPerPixel != 4) return;
   ShownFrame& shown = shownFrame_;
+  // The storage first: when it cannot be had, the frame kept before stays whole.
+  shown.pixels.resize(static_cast<size_t>(view.width) * bytesPerPixel * view.height);
   shown.placement = placement;
   shown.width = view.width;
   shown.height = view.height;
   shown.pitch = view.width * bytesPerPixel;
   shown.format = view.format;
   shown.window = window;
-  shown.pixels.resize(static_cast<size_t>(shown.pitch) * shown.height);
   for (int y = 0; y < view.height; ++y) {
     std::memcpy(shown.pixels.data() + static_cast<size_t>(y) * shown.pitch,
                 view.pixels + static_cast<ptrdiff_t>(y) * view.pitch, shown.pitch);

@@ -1,4 +1,6 @@
-// IDirect3DDevice8: vertex shader handles, vertex formats and the shader constants.
+// IDirect3DDevice8: vertex shader handles, vertex formats and the shader constants. Creating a
+// shader and setting a vertex format build tables: running out of memory for them is the call's
+// failure result.
 #include <cstring>
 #include <new>
 
@@ -13,12 +15,11 @@ bool IsShaderHandle(DWORD handle) { return (handle & 1) != 0; }
 
 }  // namespace
 
-HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) {
+HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) try {
   if (ProfileFails("CreateVertexShader")) return D3DERR_INVALIDCALL;
   if (declaration == nullptr || handle == nullptr) return D3DERR_INVALIDCALL;
   if ((usage & ~static_cast<DWORD>(D3DUSAGE_SOFTWAREPROCESSING)) != 0) return D3DERR_INVALIDCALL;
-  auto shader = std::unique_ptr<VertexShader>(new (std::nothrow) VertexShader());
-  if (!shader) return E_OUTOFMEMORY;
+  auto shader = std::make_unique<VertexShader>();
   if (HRESULT hr = shader::ParseDeclaration(declaration, &shader->declaration); FAILED(hr)) return hr;
   if (!LayoutFromDeclaration(shader->declaration, &shader->layout)) return D3DERR_INVALIDCALL;
   if (function != nullptr) {
@@ -27,14 +28,15 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
     return D3DERR_INVALIDCALL;  // fixed-function processing needs a position
   }
   if (nextShaderHandle_ == 0xFFFFFFFFu) return D3DERR_OUTOFVIDEOMEMORY;
-  DWORD newHandle = nextShaderHandle_;
+  shaders_.emplace(nextShaderHandle_, std::move(shader));
+  *handle = nextShaderHandle_;
   nextShaderHandle_ += 2;
-  shaders_.emplace(newHandle, std::move(shader));
-  *handle = newHandle;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
-HRESULT Device::SetVertexShader(DWORD handle) {
+HRESULT Device::SetVertexShader(DWORD handle) try {
   if (IsShaderHandle(handle)) {
     auto found = shaders_.find(handle);
     if (found == shaders_.end()) return D3DERR_INVALIDCALL;
@@ -49,6 +51,8 @@ HRESULT Device::SetVertexShader(DWORD handle) {
   // 0 is the state of a new device: nothing to draw with, yet a value a caller may restore.
   currentShader_ = handle;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::GetVertexShader(DWORD* handle) {

@@ -1,6 +1,8 @@
 // IDirect3DDevice8: transforms, viewport, material, lights, render and texture stage states, and
-// the bindings of textures, streams and indices.
+// the bindings of textures, streams and indices. Only the lights take memory (a light per index
+// set): running out of it is their failure result.
 #include <cmath>
+#include <new>
 
 #include "platform/d3d8/caps.h"
 #include "platform/d3d8/device.h"
@@ -114,12 +116,14 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* material) {
   return D3D_OK;
 }
 
-HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) try {
   if (light == nullptr || !ValidLight(*light)) return D3DERR_INVALIDCALL;
   auto [slot, inserted] = lights_.try_emplace(index, LightSlot{*light, false});
   if (!inserted) slot->second.light = *light;
   RebuildEnabledLights();
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
@@ -129,7 +133,7 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
   return D3D_OK;
 }
 
-HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+HRESULT Device::LightEnable(DWORD index, BOOL enable) try {
   auto slot = lights_.find(index);
   bool wasEnabled = slot != lights_.end() && slot->second.enabled;
   if (enable && !wasEnabled && state_.enabledLightCount >= pipeline::kMaxLights) return D3DERR_INVALIDCALL;
@@ -137,6 +141,8 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
   slot->second.enabled = enable != FALSE;
   RebuildEnabledLights();
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {

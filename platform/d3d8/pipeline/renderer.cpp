@@ -106,19 +106,6 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
   // The viewport bounds every clear; rectangles cut it further.
   const D3DVIEWPORT8& vp = state.viewport;
   const int64_t vx0 = vp.X, vy0 = vp.Y, vx1 = vx0 + vp.Width, vy1 = vy0 + vp.Height;
-  std::vector<PixelRect> areas;
-  auto add = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    x0 = std::max(x0, vx0);
-    y0 = std::max(y0, vy0);
-    x1 = std::min(x1, vx1);
-    y1 = std::min(y1, vy1);
-    if (x0 < x1 && y0 < y1) areas.push_back(PixelRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)});
-  };
-  if (count == 0 || !rects) {
-    add(vx0, vy0, vx1, vy1);
-  } else {
-    for (DWORD i = 0; i < count; ++i) add(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
-  }
 
   const uint32_t argb = cb ? QuantiseArgb(color, cb->format) : 0;
   const uint16_t rgb565 = ArgbTo565(color);
@@ -152,14 +139,24 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
       }
     }
   };
-  // Bands of rows per task.
+  // Each area in turn, in bands of rows per task.
   constexpr int kBand = 16;
-  for (const PixelRect& r : areas) {
-    const int bands = (r.y1 - r.y0 + kBand - 1) / kBand;
-    impl_->pool.Run(bands, [&](int band) {
+  auto clearArea = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    x0 = std::max(x0, vx0);
+    y0 = std::max(y0, vy0);
+    x1 = std::min(x1, vx1);
+    y1 = std::min(y1, vy1);
+    if (x0 >= x1 || y0 >= y1) return;
+    const PixelRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    impl_->pool.Run((r.y1 - r.y0 + kBand - 1) / kBand, [&](int band) {
       const int y0 = r.y0 + band * kBand, y1 = std::min(r.y1, y0 + kBand);
       for (int y = y0; y < y1; ++y) clearRow(r, y);
     });
+  };
+  if (count == 0 || !rects) {
+    clearArea(vx0, vy0, vx1, vy1);
+  } else {
+    for (DWORD i = 0; i < count; ++i) clearArea(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
 }
 
