@@ -4,8 +4,10 @@
 // Output choices: the function holds no comment tokens, also with D3DXASM_DEBUG. def constants
 // leave only through the constants buffer, as D3DVSD_CONST(n, 1) tokens each followed by the four
 // floats, without a D3DVSD_END, so that the fragment can be inserted before a declaration's own
-// end token; a shader without def gives an empty constants buffer.
+// end token; a shader without def gives an empty constants buffer. Running out of memory is
+// E_OUTOFMEMORY.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ HRESULT Finish(const std::vector<d3dx::SourceLine>& lines, DWORD flags, d3dx::Di
 }  // namespace
 
 HRESULT D3DXAssembleShader(LPCVOID srcData, UINT srcDataLen, DWORD flags, ID3DXBuffer** constants,
-                           ID3DXBuffer** compiledShader, ID3DXBuffer** compilationErrors) {
+                           ID3DXBuffer** compiledShader, ID3DXBuffer** compilationErrors) try {
   ClearOutputs(constants, compiledShader, compilationErrors);
   if (srcData == nullptr && srcDataLen != 0) return D3DERR_INVALIDCALL;
   d3dx::Diagnostics diagnostics;
@@ -73,10 +75,12 @@ HRESULT D3DXAssembleShader(LPCVOID srcData, UINT srcDataLen, DWORD flags, ID3DXB
     preprocessor.Run(std::string_view(static_cast<const char*>(srcData), srcDataLen), "memory", "", &lines);
   }
   return Finish(lines, flags, diagnostics, constants, compiledShader, compilationErrors);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
 
 HRESULT D3DXAssembleShaderFromFileA(LPCSTR srcFile, DWORD flags, ID3DXBuffer** constants,
-                                    ID3DXBuffer** compiledShader, ID3DXBuffer** compilationErrors) {
+                                    ID3DXBuffer** compiledShader, ID3DXBuffer** compilationErrors) try {
   ClearOutputs(constants, compiledShader, compilationErrors);
   if (srcFile == nullptr) return D3DERR_INVALIDCALL;
   const std::string path(srcFile);
@@ -93,4 +97,6 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR srcFile, DWORD flags, ID3DXBuffer** c
     preprocessor.Run(text, path, slash == std::string::npos ? std::string() : path.substr(0, slash), &lines);
   }
   return Finish(lines, flags, diagnostics, constants, compiledShader, compilationErrors);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

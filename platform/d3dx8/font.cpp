@@ -208,7 +208,7 @@ HRESULT CreateAtlasTexture(IDirect3DDevice8* device, const GlyphAtlas& atlas, ID
 }  // namespace
 }  // namespace d3dx
 
-HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONTA* logFont, ID3DXFont** font) {
+HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONTA* logFont, ID3DXFont** font) try {
   if (font) *font = nullptr;
   if (!device || !logFont || !font) return D3DERR_INVALIDCALL;
   text::FaceRequest request;
@@ -237,4 +237,6 @@ HRESULT D3DXCreateFontIndirect(IDirect3DDevice8* device, const LOGFONTA* logFont
   }
   *font = created;
   return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

@@ -1,13 +1,17 @@
-// D3DXSaveSurfaceToFileA for Windows bitmaps: the surface (or a rectangle of it) is read through
-// LockRect, converted to 8-bit RGB and written by stb as a 24-bit bottom-up BMP with a
-// BITMAPFILEHEADER and a BITMAPINFOHEADER. The whole image is built in memory before the file is
-// opened, so a bad surface never leaves a file behind.
+// D3DXSaveSurfaceToFileA and SaveSurfaceToNewFile for Windows bitmaps: the surface (or a
+// rectangle of it) is read through LockRect, converted to 8-bit RGB and written by stb as a 24-bit
+// bottom-up BMP with a BITMAPFILEHEADER and a BITMAPINFOHEADER. The whole file is built in memory
+// before anything is opened, so a bad surface never leaves a file behind. Running out of memory is
+// E_OUTOFMEMORY.
+#include "platform/d3dx8/save_surface.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
-#include "platform/d3dx8/d3dx8.h"
+#include "platform/d3dx8/new_file.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -93,6 +97,7 @@ HRESULT ReadSurface(IDirect3DSurface8* surface, const RECT* srcRect, std::vector
   *height = rect.bottom - rect.top;
   if (*width <= 0 || *height <= 0) return D3DERR_INVALIDCALL;
 
+  pixels->resize(static_cast<size_t>(*width) * *height);  // before the lock: it may throw
   D3DLOCKED_RECT locked;
   hr = surface->LockRect(&locked, srcRect ? &rect : nullptr, D3DLOCK_READONLY);
   if (FAILED(hr)) return hr;
@@ -100,13 +105,25 @@ HRESULT ReadSurface(IDirect3DSurface8* surface, const RECT* srcRect, std::vector
     surface->UnlockRect();
     return E_FAIL;
   }
-  pixels->resize(static_cast<size_t>(*width) * *height);
   Rgb* out = pixels->data();
   for (int y = 0; y < *height; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<ptrdiff_t>(y) * locked.Pitch;
     for (int x = 0; x < *width; ++x) *out++ = ReadPixel(desc.Format, row + x * bytesPerPixel);
   }
   surface->UnlockRect();
+  return D3D_OK;
+}
+
+// The whole image file for the surface (or the rectangle of it).
+HRESULT EncodeSurface(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface8* surface, const RECT* srcRect,
+                      std::vector<uint8_t>* file) {
+  if (!surface || format != D3DXIFF_BMP) return D3DERR_INVALIDCALL;
+  std::vector<Rgb> pixels;
+  int width = 0, height = 0;
+  HRESULT hr = ReadSurface(surface, srcRect, &pixels, &width, &height);
+  if (FAILED(hr)) return hr;
+  static_assert(sizeof(Rgb) == 3, "stb reads packed RGB");
+  if (!stbi_write_bmp_to_func(AppendToVector, file, width, height, 3, pixels.data())) return E_FAIL;
   return D3D_OK;
 }
 
@@ -125,17 +142,35 @@ HRESULT WriteFile(LPCSTR name, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+// The platform's file save: the name is created, or an existing file of that name replaced.
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat, IDirect3DSurface8* srcSurface,
                                const PALETTEENTRY* /*srcPalette: only palettised formats use it*/,
-                               const RECT* srcRect) {
-  if (!destFile || !srcSurface || destFormat != D3DXIFF_BMP) return D3DERR_INVALIDCALL;
-  std::vector<Rgb> pixels;
-  int width = 0, height = 0;
-  HRESULT hr = ReadSurface(srcSurface, srcRect, &pixels, &width, &height);
-  if (FAILED(hr)) return hr;
-
-  std::vector<uint8_t> file;
-  static_assert(sizeof(Rgb) == 3, "stb reads packed RGB");
-  if (!stbi_write_bmp_to_func(AppendToVector, &file, width, height, 3, pixels.data())) return E_FAIL;
-  return WriteFile(destFile, file);
+                               const RECT* srcRect) try {
+  if (!destFile) return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> bytes;
+  if (HRESULT hr = EncodeSurface(destFormat, srcSurface, srcRect, &bytes); FAILED(hr)) return hr;
+  return WriteFile(destFile, bytes);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }
+
+namespace d3dx {
+
+HRESULT SaveSurfaceToNewFile(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat, IDirect3DSurface8* srcSurface,
+                             const PALETTEENTRY* /*srcPalette*/, const RECT* srcRect) try {
+  if (!destFile) return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> bytes;
+  if (HRESULT hr = EncodeSurface(destFormat, srcSurface, srcRect, &bytes); FAILED(hr)) return hr;
+  switch (WriteNewFile(destFile, bytes.data(), bytes.size())) {
+    case NewFile::Written:
+      return D3D_OK;
+    case NewFile::NameTaken:
+      return kNameTaken;
+    default:
+      return E_FAIL;
+  }
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+}  // namespace d3dx

@@ -3,12 +3,13 @@
 // pole. Normals are the unit position.
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/d3dx8/mesh.h"
 
 HRESULT D3DXCreateSphere(IDirect3DDevice8* device, float radius, UINT slices, UINT stacks, ID3DXMesh** mesh,
-                         ID3DXBuffer** adjacency) {
+                         ID3DXBuffer** adjacency) try {
   if (mesh) *mesh = nullptr;
   if (adjacency) *adjacency = nullptr;  // no adjacency is produced
   if (!device || !mesh || slices < 2 || stacks < 2 || !(radius > 0.0f) || !std::isfinite(radius)) {
@@ -62,4 +63,6 @@ HRESULT D3DXCreateSphere(IDirect3DDevice8* device, float radius, UINT slices, UI
   data.vertices = vertices.data();
   data.indices = indices.data();
   return d3dx::CreateMesh(device, data, mesh);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

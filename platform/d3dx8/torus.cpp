@@ -4,12 +4,13 @@
 // with centre(theta) = outer * (cos theta, sin theta, 0) and n its unit normal.
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/d3dx8/mesh.h"
 
 HRESULT D3DXCreateTorus(IDirect3DDevice8* device, float innerRadius, float outerRadius, UINT sides, UINT rings,
-                        ID3DXMesh** mesh, ID3DXBuffer** adjacency) {
+                        ID3DXMesh** mesh, ID3DXBuffer** adjacency) try {
   if (mesh) *mesh = nullptr;
   if (adjacency) *adjacency = nullptr;  // no adjacency is produced
   if (!device || !mesh || sides < 3 || rings < 3) return D3DERR_INVALIDCALL;
@@ -63,4 +64,6 @@ HRESULT D3DXCreateTorus(IDirect3DDevice8* device, float innerRadius, float outer
   data.vertices = vertices.data();
   data.indices = indices.data();
   return d3dx::CreateMesh(device, data, mesh);
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
 }

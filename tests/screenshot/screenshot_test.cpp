@@ -2,10 +2,17 @@
 // file, what the bitmap holds, and what every failure logs and leaves behind.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "framework/framework.h"
 #include "scene/demo_scene.h"
@@ -155,5 +162,100 @@ INSTANTIATE_TEST_SUITE_P(Steps, ScreenshotFailure,
                                          CaptureFailure{"CreateImageSurface",
                                                         "<!> Unable to create surface to hold screenshot"},
                                          CaptureFailure{"GetFrontBuffer", "<!> Unable to read front buffer"}));
+
+// ---- What another program does to the name while the screenshot is taken ----------------------
+
+// Every bitmap that bears a screenshot's name is whole: its size is what its header says.
+void ExpectOnlyWholeBitmaps(const fs::path& directory) {
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().extension() != ".bmp" || !fs::is_regular_file(fs::symlink_status(entry.path()))) continue;
+    const std::string bytes = Contents(entry.path());
+    ASSERT_GE(bytes.size(), 54u) << entry.path();
+    uint32_t declared = 0;  // bfSize, little-endian at offset 2
+    for (int i = 5; i >= 2; --i) declared = declared << 8 | static_cast<uint8_t>(bytes[i]);
+    EXPECT_EQ(bytes.size(), declared) << entry.path();
+  }
+}
+
+struct Intruder {
+  const char* name;
+  // One move of the other program on the name: what it puts there, given a file outside the
+  // working directory that must never change.
+  std::function<void(const fs::path& name, const fs::path& outside)> move;
+};
+
+void PrintTo(const Intruder& intruder, std::ostream* out) { *out << intruder.name; }
+
+class ScreenshotIntruder : public Screenshot, public testing::WithParamInterface<Intruder> {};
+
+// Another program keeps taking the first name and giving it back, as fast as it can, while
+// screenshots are taken: whatever it leaves there is never written through, the file outside is
+// never touched, and nothing of a screenshot's name is ever half written.
+TEST_P(ScreenshotIntruder, NeverWritesThroughWhatAnotherProgramPutsAtTheName) {
+  char pattern[] = "/tmp/celshade-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path outside = fs::path(pattern) / "precious.txt";
+  Touch(outside, "precious");
+  const fs::path first = Path(0);
+
+  std::atomic<bool> stop{false};
+  std::thread intruder([&] {
+    while (!stop.load()) {
+      GetParam().move(first, outside);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      std::error_code ignored;
+      fs::remove(first, ignored);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  int saved = 0, refused = 0;
+  for (int shot = 0; shot < 20; ++shot) {
+    const Lines lines = Take();
+    ASSERT_EQ(lines.size(), 2u);
+    saved += lines[1].rfind("<-> Saved Screenshot: ", 0) == 0;
+    refused += lines[1].rfind("<!> Unable to save ", 0) == 0;
+  }
+  stop = true;
+  intruder.join();
+
+  EXPECT_EQ(saved + refused, 20);
+  const std::string after = Contents(outside);
+  EXPECT_TRUE(after == "precious") << "the file outside now holds " << after.size() << " bytes";
+  ExpectOnlyWholeBitmaps(environment_->directory());
+  fs::remove_all(pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ScreenshotIntruder,
+    testing::Values(Intruder{"SymbolicLinkToAFileOutside",
+                             [](const fs::path& name, const fs::path& outside) {
+                               std::error_code ignored;
+                               fs::create_symlink(outside, name, ignored);
+                             }},
+                    Intruder{"HardLinkOfAFileOutside",
+                             [](const fs::path& name, const fs::path& outside) {
+                               std::error_code ignored;
+                               fs::create_hard_link(outside, name, ignored);
+                             }}),
+    [](const testing::TestParamInfo<Intruder>& info) { return std::string(info.param.name); });
+
+// The process ends while the bitmap is written (here because the file outgrows the size limit,
+// which kills with SIGXFSZ): the name stays free, so the next run's screenshot takes it.
+TEST_F(Screenshot, AProcessKilledWhileSavingLeavesTheNameFree) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit size{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &size);
+    Framework::Instance().TakeScreenshot(demoScene.device);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not outgrow the limit";
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path(0))));
+  EXPECT_EQ(Take(), (Lines{"<-> Saving screen000.bmp", "<-> Saved Screenshot: screen000.bmp"}));
+}
 
 }  // namespace
