@@ -1,5 +1,6 @@
 // InitDemo builds what the scene draws; CleanupDemo gives it all back at the end of the run.
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/framework.h"
@@ -21,6 +22,18 @@ bool FillRow(IDirect3DTexture8* texture, const BYTE* levels, int texels) {
   for (int i = 0; i < texels; ++i) std::memset(row + 4 * i, levels[i], 4);
   texture->UnlockRect(0);
   return true;
+}
+
+// The assembler's own account of what is wrong with celVS.txt, one "celVS.txt(line): ..." line per
+// fault, for whoever runs the program; the log keeps its one line. The buffer's text ends at its
+// first zero byte or its end.
+void ReportShaderErrors(ID3DXBuffer* errors) {
+  if (!errors) return;
+  const char* text = static_cast<const char*>(errors->GetBufferPointer());
+  const size_t length = strnlen(text, errors->GetBufferSize());
+  std::fwrite(text, 1, length, stderr);
+  if (length > 0 && text[length - 1] != '\n') std::fputc('\n', stderr);
+  errors->Release();
 }
 
 template <typename T>
@@ -74,7 +87,9 @@ bool InitDemo() {
   if (!FillRow(scene.borderTexture, border, 8)) return false;
 
   ID3DXBuffer* code = nullptr;
-  if (FAILED(D3DXAssembleShaderFromFileA("celVS.txt", 0, nullptr, &code, nullptr))) {
+  ID3DXBuffer* errors = nullptr;
+  if (FAILED(D3DXAssembleShaderFromFileA("celVS.txt", 0, nullptr, &code, &errors))) {
+    ReportShaderErrors(errors);
     log.Error("Unable to load vertex shader");
     return false;
   }

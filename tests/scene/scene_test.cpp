@@ -3,9 +3,13 @@
 // a drag.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "framework/framework.h"
 #include "log/error_log.h"
@@ -196,6 +200,66 @@ TEST(DemoResources, MissingShaderFailsAfterEverythingElseWasMade) {
   EXPECT_EQ(demoScene.lightSphereMaterial.Emissive.g, 1.0f);
   EXPECT_EQ(demoScene.vertexShader, 0u);
 }
+
+// What the program writes to stderr while `run` runs.
+template <typename Run>
+std::string StandardErrorOf(Run run) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::rewind(capture);
+  std::string text;
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
+struct ShaderFault {
+  const char* name;
+  const char* shader;  // nullptr: no celVS.txt
+  const char* standardError;
+};
+
+void PrintTo(const ShaderFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ShaderFaults : public testing::TestWithParam<ShaderFault> {};
+
+// The assembler says on stderr what is wrong and where; the log keeps its single line.
+TEST_P(ShaderFaults, TheAssemblersLinesGoToStandardError) {
+  const ShaderFault& fault = GetParam();
+  Options options;
+  if (fault.shader) {
+    options.shaderText = fault.shader;
+  } else {
+    options.withoutShader = true;
+  }
+  DemoEnvironment environment(options);
+  Framework::Instance().hInstance = demotest::TestInstance();
+  ASSERT_TRUE(InitDirect3D());
+  const size_t before = environment.LogLines().size();
+
+  bool initiated = true;
+  EXPECT_EQ(StandardErrorOf([&] { initiated = InitDemo(); }), fault.standardError);
+  EXPECT_FALSE(initiated);
+  const std::vector<std::string> lines = environment.LogLines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()),
+            std::vector<std::string>{"<!> Unable to load vertex shader"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShaderFaults,
+    testing::Values(ShaderFault{"Missing", nullptr, "celVS.txt(1): cannot open file 'celVS.txt'\n"},
+                    ShaderFault{"UnknownInstruction", "vs.1.1\n\nmov oPos, v0\nfrobnicate r0, v1\n",
+                                "celVS.txt(4): unknown instruction 'frobnicate'\n"},
+                    ShaderFault{"TwoFaults", "vs.1.1\nmov oPos, v99\nmov r0, c0, c1\n",
+                                "celVS.txt(2): register v99 out of range (v0-v15)\n"
+                                "celVS.txt(3): mov takes 2 operands, 3 given\n"}),
+    [](const testing::TestParamInfo<ShaderFault>& info) { return std::string(info.param.name); });
 
 TEST(DemoResources, CleanupReleasesEverythingAndShutsTheFrameworkDown) {
   DemoEnvironment environment;

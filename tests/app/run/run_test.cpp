@@ -185,6 +185,7 @@ struct Failure {
   bool weakStages = false;
   bool noVertexShader = false;
   const char* shader = nullptr;  // "" for no celVS.txt at all
+  const char* assemblerSays = "";  // its lines on stderr, before the start-up's own
   Lines tail = {};
 };
 
@@ -230,11 +231,12 @@ TEST_P(StartUpFailure, EndsWithItsReasonAndStatusOne) {
     EXPECT_NE(line, "<-> Window Destroyed");
     EXPECT_NE(line, "<-> Exiting...");
   }
-  // One line on stderr: the summary and the error line before it, without their markers.
+  // On stderr the assembler's lines, if any, then one line: the summary and the error line before
+  // it, without their markers.
   ASSERT_GE(failure.tail.size(), 2u);
   const std::string& reason = failure.tail[failure.tail.size() - 2];
   const std::string& summary = failure.tail.back();
-  EXPECT_EQ(stderrText, "celshade: " + summary.substr(4) + ": " + reason.substr(4) + "\n");
+  EXPECT_EQ(stderrText, failure.assemblerSays + ("celshade: " + summary.substr(4) + ": " + reason.substr(4) + "\n"));
 }
 
 const Lines kCreated = {"<-> Window created successfully"};
@@ -274,9 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
                 .tail = {"<-> Window created successfully", "<!> Unable to create font", kDirect3DFailed}},
         Failure{.name = "ShaderFileMissing",
                 .shader = "",
+                .assemblerSays = "celVS.txt(1): cannot open file 'celVS.txt'\n",
                 .tail = {kDirect3DReady[0], "<!> Unable to load vertex shader", kDemoFailed}},
         Failure{.name = "ShaderDoesNotAssemble",
                 .shader = "vs.1.1\nbogus r0, v0\n",
+                .assemblerSays = "celVS.txt(2): unknown instruction 'bogus'\n",
                 .tail = {kDirect3DReady[0], "<!> Unable to load vertex shader", kDemoFailed}},
         Failure{.name = "ShaderReadsAnUndeclaredInput",
                 .shader = "vs.1.1\nmov oPos, v5\n",
