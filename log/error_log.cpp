@@ -1,5 +1,9 @@
 #include "log/error_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -7,6 +11,23 @@
 namespace {
 
 const char kLogFileName[] = "Error Log.txt";
+
+// The log file opened for writing, created if missing: only a regular file is a log. The open
+// never waits (a FIFO without a reader, a device that would block); a FIFO, a device or a
+// directory of that name gives none (errno EINVAL when the open itself succeeded).
+FILE* OpenLogFile(const char* name, int flags, const char* mode) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, mode);
+  if (!file) close(fd);
+  return file;
+}
 
 // POSIX streams have no text mode, so the line feeds a Windows text stream would expand are
 // expanded here: every '\n' goes out as CR LF.
@@ -53,7 +74,7 @@ bool ErrorLog::Open(const char* name) {
   std::memcpy(copy, name, length + 1);
   fileName = copy;
 
-  file = std::fopen(fileName, "wb");
+  file = OpenLogFile(fileName, O_TRUNC, "wb");
   if (!file) return false;
   std::fclose(file);
   file = nullptr;
@@ -62,7 +83,7 @@ bool ErrorLog::Open(const char* name) {
 
 bool ErrorLog::BeginLine() {
   if (!fileName) return false;
-  file = std::fopen(fileName, "a+");  // appends; line ends are written explicitly
+  file = OpenLogFile(fileName, O_APPEND, "ab");  // line ends are written explicitly
   return file != nullptr;
 }
 

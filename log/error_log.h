@@ -10,7 +10,8 @@ class ErrorLog {
   // The process-wide log; the first call empties "Error Log.txt".
   static ErrorLog& Instance();
 
-  // Stores a copy of the name and creates or empties the file; false when it cannot be opened.
+  // Stores a copy of the name and creates or empties the file; false when it cannot be opened or
+  // is no regular file (a FIFO, a device, a directory), which then takes no line either.
   // Running out of storage for the copy throws std::bad_alloc.
   bool Open(const char* name);
 

@@ -1,12 +1,17 @@
 // The log's bytes per kind of line and its behaviour when the file goes away or cannot be opened.
 #include "log/error_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -173,5 +178,82 @@ TEST_F(ErrorLogTest, InstanceSaysOnStderrThatTheLogCannotBeWritten) {
       testing::ExitedWithCode(0),
       "^celshade: cannot write \"Error Log.txt\" in the working directory: Is a directory; running without it\n$");
 }
+
+// ---- What else may bear the log's name ---------------------------------------------------------
+
+struct Obstacle {
+  const char* name;
+  // Puts it in the working directory; returns a descriptor reading what is written into it, or -1.
+  std::function<int()> prepare;
+  bool isLog;  // lines land in a regular file the name leads to
+};
+
+void PrintTo(const Obstacle& obstacle, std::ostream* out) { *out << obstacle.name; }
+
+int MakeFifo(const char* path, bool withReader) {
+  if (mkfifo(path, 0666) != 0) return -1;
+  return withReader ? open(path, O_RDONLY | O_NONBLOCK) : -1;
+}
+
+class LogObstacle : public ErrorLogTest, public testing::WithParamInterface<Obstacle> {};
+
+// The log is opened and written by a child process, which must be done within seconds: an open
+// that waits for a FIFO's reader would hold it forever.
+TEST_P(LogObstacle, OnlyARegularFileTakesTheLinesAndNothingWaits) {
+  const Obstacle& obstacle = GetParam();
+  const int reader = obstacle.prepare();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool opened = Log().Open("Error Log.txt");
+    Log().Message("a line");
+    Log().BlankLine();
+    _exit(opened ? 0 : 1);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 500 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++waited) usleep(10000);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_NE(ended, 0) << "the log's open is still waiting after 5 s";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) == 0, obstacle.isLog) << "Open's result";
+  if (reader >= 0) {
+    char bytes[64];
+    EXPECT_LE(read(reader, bytes, sizeof bytes), 0) << "lines went into what is not a regular file";
+    close(reader);
+  }
+  if (obstacle.isLog) {
+    EXPECT_EQ(ReadFile("Error Log.txt"), "<-> a line\r\n\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LogObstacle,
+    testing::Values(Obstacle{"FifoWithoutAReader", [] { return MakeFifo("Error Log.txt", false); }, false},
+                    Obstacle{"FifoWithAReader", [] { return MakeFifo("Error Log.txt", true); }, false},
+                    Obstacle{"SymbolicLinkToAFifo",
+                             [] {
+                               const int reader = MakeFifo("pipe", true);
+                               symlink("pipe", "Error Log.txt");
+                               return reader;
+                             },
+                             false},
+                    Obstacle{"SymbolicLinkToADevice",
+                             [] {
+                               symlink("/dev/null", "Error Log.txt");
+                               return -1;
+                             },
+                             false},
+                    Obstacle{"SymbolicLinkToARegularFile",
+                             [] {
+                               WriteFile("elsewhere.txt", "old");
+                               symlink("elsewhere.txt", "Error Log.txt");
+                               return -1;
+                             },
+                             true}),
+    [](const testing::TestParamInfo<Obstacle>& info) { return std::string(info.param.name); });
 
 }  // namespace
