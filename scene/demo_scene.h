@@ -23,6 +23,7 @@ class DemoScene {
   D3DXMATRIX world{};
   float angleX = 1.2f;   // radians about X; grows with downward drag
   float angleZ = -0.5f;  // radians about Z, applied negated; grows with rightward drag
+  int framesUnshown = 0;  // frames in a row that Present could not show for lack of memory
 
   // Stream 0: v0 the position, v1 the normal, three floats each (24 bytes a vertex).
   static constexpr DWORD vertexDeclaration[4] = {

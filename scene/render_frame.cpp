@@ -1,4 +1,5 @@
 #include "framework/framework.h"
+#include "log/error_log.h"
 #include "overlay/overlay_font.h"
 #include "scene/demo_scene.h"
 #include "scene/demo_steps.h"
@@ -8,6 +9,9 @@ namespace {
 
 const D3DCOLOR kBackground = 0xFF33A00E;
 const D3DCOLOR kReadoutColour = 0xFFFFFF00;
+// A frame that cannot be shown for lack of memory is dropped and the run goes on; this many in a
+// row mean the memory is not coming back, and the run ends.
+const int kMaxFramesUnshown = 60;
 
 // One-row textures: point sampled, U clamped so that out-of-range selectors hit the end texels.
 void SetSampling(IDirect3DDevice8* device, DWORD stage) {
@@ -81,7 +85,12 @@ void RenderFrame() {
     device->EndScene();
   }
 
-  device->Present(nullptr, nullptr, nullptr, nullptr);
+  if (device->Present(nullptr, nullptr, nullptr, nullptr) != E_OUTOFMEMORY) {
+    scene.framesUnshown = 0;
+  } else if (++scene.framesUnshown == kMaxFramesUnshown) {
+    ErrorLog::Instance().Error("Unable to present frames - out of memory");
+    PostQuitMessage(1);
+  }
 
   // After the present, so that a screenshot holds the frame just shown.
   if (framework.keyDown[VK_F1]) {
