@@ -30,8 +30,10 @@ DemoRun::~DemoRun() {
   fs::remove_all(root_, ignored);
 }
 
-bool DemoRun::Start(const std::vector<std::string>& environment) {
-  std::vector<std::string> argv;
+bool DemoRun::Start(const std::vector<std::string>& environment) { return StartThrough({}, environment); }
+
+bool DemoRun::StartThrough(const std::vector<std::string>& wrapper, const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = wrapper;
   if (!environment.empty()) {
     argv.push_back("/usr/bin/env");
     argv.insert(argv.end(), environment.begin(), environment.end());

@@ -26,6 +26,8 @@ class DemoRun {
 
   // Starts the program, with the environment variables given ("NAME=value") added to its own.
   bool Start(const std::vector<std::string>& environment = {});
+  // The same through the commands of `wrapper` (prlimit, setpriv: each runs the rest of the line).
+  bool StartThrough(const std::vector<std::string>& wrapper, const std::vector<std::string>& environment = {});
   Process& process() { return process_; }
   const std::filesystem::path& directory() const { return directory_; }
   const std::string& display() const { return display_; }
