@@ -70,6 +70,14 @@ TEST_P(ProcessLimit, TheProgramRunsWithTheThreadsItGets) {
   } else if (processes > 1) {
     GTEST_SKIP() << "needs root to run the program as a user of its own";
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check at exit runs on a thread of its own, which a limit of one forbids.
+  if (processes == 1) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    wrapper.insert(wrapper.begin(),
+                   {"/usr/bin/env", std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0"});
+  }
+#endif
   ASSERT_TRUE(run.Start(wrapper));
   const auto window = run.PassDialog();
   ASSERT_TRUE(window) << run.Describe();

@@ -28,6 +28,7 @@ namespace {
 
 // What the child saw.
 struct Outcome {
+  int threadsBefore = 0;  // the process's own (a sanitizer may have some), which count too
   HRESULT created = E_FAIL;
   int threadsAfterCreation = 0;
   uint64_t imageHash = 0;
@@ -78,6 +79,7 @@ uint64_t DrawAndPresent(IDirect3DDevice8* device, HWND window) {
 // In the child: the limit, then a device, a frame, more workers asked for, another frame.
 Outcome RunDevice() {
   Outcome outcome;
+  outcome.threadsBefore = ThreadsOfThisProcess();
   win32::headless::Install();
   IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
   if (direct3d == nullptr) return outcome;
@@ -161,25 +163,29 @@ class ThreadLimit : public testing::TestWithParam<Limit> {};
 
 TEST_P(ThreadLimit, TheDeviceDrawsWithTheThreadsTheSystemStarts) {
   const Limit& limit = GetParam();
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer starts a thread of its own with the first one, which the counts would include";
+#endif
   if (limit.needsOwnUser && geteuid() != 0) GTEST_SKIP() << "needs root to run the child as a user of its own";
 
   Outcome unlimited;
   ASSERT_TRUE(RunInChild(std::nullopt, &unlimited));
   ASSERT_EQ(unlimited.created, D3D_OK);
   ASSERT_NE(unlimited.imageHash, 0u);
-  ASSERT_EQ(unlimited.threadsAfterCreation, CoresAllowed());
+  ASSERT_EQ(unlimited.threadsAfterCreation - unlimited.threadsBefore + 1, CoresAllowed());
 
   Outcome limited;
   ASSERT_TRUE(RunInChild(limit.processes, &limited));
   ASSERT_EQ(limited.created, D3D_OK);
-  const int allowed = static_cast<int>(limit.processes);
-  EXPECT_EQ(limited.threadsAfterCreation, std::min(CoresAllowed(), allowed));
+  // The device's threads, the caller included, within what the limit leaves.
+  const int allowed = std::max(1, static_cast<int>(limit.processes) - limited.threadsBefore + 1);
+  EXPECT_EQ(limited.threadsAfterCreation - limited.threadsBefore + 1, std::min(CoresAllowed(), allowed));
   EXPECT_EQ(limited.imageHash, unlimited.imageHash);
 
   // Workers that end give their count back only as they are reaped, so a new set may get fewer.
   EXPECT_EQ(limited.widened, D3D_OK);
-  EXPECT_GE(limited.threadsAfterWidening, 1);
-  EXPECT_LE(limited.threadsAfterWidening, std::min(16, allowed));
+  EXPECT_GE(limited.threadsAfterWidening - limited.threadsBefore + 1, 1);
+  EXPECT_LE(limited.threadsAfterWidening - limited.threadsBefore + 1, std::min(16, allowed));
   EXPECT_EQ(limited.widenedImageHash, unlimited.imageHash);
 }
 
