@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/text/font_match.h"
@@ -107,7 +108,12 @@ class FreeTypeFace final : public Face {
     bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
     int maxGray = mono ? 1 : (bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255);
-    cached->coverage.resize(static_cast<size_t>(width) * height);
+    try {
+      cached->coverage.resize(static_cast<size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+      cached->loaded = false;  // nothing drawn now; rendered again when next asked for
+      return;
+    }
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
       uint8_t* out = cached->coverage.data() + static_cast<size_t>(y) * width;

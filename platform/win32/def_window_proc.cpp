@@ -1,6 +1,7 @@
 // The default window procedure: the handling every window gets for what its own procedure passes on.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/window_table.h"
@@ -47,8 +48,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
 
     case WM_SETTEXT: {
+      // Without memory for the new text the window keeps its old one and the message fails.
       const char* text = reinterpret_cast<const char*>(lParam);
-      window->text = text ? text : "";
+      try {
+        window->text = text ? text : "";
+      } catch (const std::bad_alloc&) {
+        return FALSE;
+      }
       if (window->native) backend::Active().SetTitle(window->native, window->text.c_str());
       return TRUE;
     }

@@ -1,5 +1,7 @@
 // DialogBoxParamA: builds the dialog from its template, runs its modal loop and takes it down.
+// What the dialog needs in memory it takes before its window is made: without it, no dialog.
 #include <memory>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/dialog_manager.h"
@@ -137,9 +139,15 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
   const DialogTemplate* dialogTemplate = FindDialogResource(templateName);
   if (!dialogTemplate || !RegisterDialogClasses()) return kFailed;
 
-  auto state = std::make_unique<DialogState>();
+  std::unique_ptr<DialogState> state;
+  try {
+    state = std::make_unique<DialogState>();
+    state->controls.reserve(dialogTemplate->itemCount);
+    state->font = text::OpenFace(DialogFontRequest(*dialogTemplate));
+  } catch (const std::bad_alloc&) {
+    return kFailed;
+  }
   state->proc = dialogProc;
-  state->font = text::OpenFace(DialogFontRequest(*dialogTemplate));
   state->units = BaseUnitsOf(state->font.get());
 
   HWND dialog = CreateDialogWindow(instance, *dialogTemplate, owner, *state);

@@ -44,8 +44,7 @@ int GetDlgCtrlID(HWND control) {
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   const DialogState* state = StateOf(dialog);
   if (!state) return FALSE;
-  const std::vector<HWND> controls = state->controls;
-  for (HWND control : controls) {
+  for (HWND control : state->controls) {  // made with the dialog, never changed
     const int id = static_cast<WORD>(GetDlgCtrlID(control));
     if (id < firstId || id > lastId) continue;
     SendMessageA(control, BM_SETCHECK, id == checkId ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -4,6 +4,7 @@
 // need painting; a WM_PAINT that is removed marks its window painted.
 #include <atomic>
 #include <deque>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/input_state.h"
@@ -101,8 +102,14 @@ void PurgeMessagesFor(HWND hwnd) {
   std::erase_if(posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
 }
 
+// Input that finds no memory in the queue is lost, as the platform drops input when its queue is
+// full.
 void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  try {
+    Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   ++Queue().changes;
 }
 
@@ -152,7 +159,11 @@ BOOL WaitMessage() {
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd != nullptr && !FindWindow(hwnd)) return FALSE;
-  Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  try {
+    Queue().posted.push_back(Stamp(hwnd, message, wParam, lParam));
+  } catch (const std::bad_alloc&) {
+    return FALSE;  // as for a full queue
+  }
   ++Queue().changes;
   return TRUE;
 }
@@ -183,7 +194,11 @@ BOOL TranslateMessage(const MSG* msg) {
   MSG charMsg = *msg;
   charMsg.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   charMsg.wParam = static_cast<unsigned char>(character);
-  Queue().posted.push_front(charMsg);
+  try {
+    Queue().posted.push_front(charMsg);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
   ++Queue().changes;
   return TRUE;
 }

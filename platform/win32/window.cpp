@@ -1,6 +1,9 @@
-// Window creation, destruction, showing and painting.
+// Window creation, destruction, showing and painting. Creation takes memory for the window's
+// record and its place in the table before the window system makes the window, and fails when it
+// cannot have it; destruction takes none.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/message_queue.h"
@@ -25,20 +28,27 @@ void MarkDestroying(HWND hwnd) {
 }
 
 // WM_DESTROY goes to the window first, then to its children (the parent can still reach them);
-// WM_NCDESTROY and the removal run from the children up.
+// WM_NCDESTROY and the removal run from the children up. A window being destroyed gets no new
+// children and loses none but by Remove, so its list is walked in place.
 void SendDestroy(HWND hwnd) {
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  const Window* window = FindWindow(hwnd);
-  if (!window) return;
-  const std::vector<HWND> children = window->children;
-  for (HWND child : children) SendDestroy(child);
+  for (size_t i = 0;; ++i) {
+    const Window* window = FindWindow(hwnd);
+    if (!window || i >= window->children.size()) return;
+    SendDestroy(window->children[i]);
+  }
 }
 
 void Remove(HWND hwnd) {
   Window* window = FindWindow(hwnd);
   if (!window) return;
-  const std::vector<HWND> children = window->children;
-  for (HWND child : children) Remove(child);
+  while (!window->children.empty()) {
+    const HWND child = window->children.front();
+    Remove(child);  // takes the child off this list
+    window = FindWindow(hwnd);
+    if (!window) return;
+    if (!window->children.empty() && window->children.front() == child) std::erase(window->children, child);
+  }
   SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
 
   window = FindWindow(hwnd);
@@ -108,7 +118,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   height = std::max(height, 0);
 
   WindowTable& table = Table();
-  auto record = std::make_unique<Window>();
+  std::unique_ptr<Window> record;
+  std::vector<HWND>& order = child ? parentWindow->children : table.topLevelOrder;
+  try {
+    record = std::make_unique<Window>();
+    record->text = windowName && !IsOrdinal(windowName) ? windowName : "";
+    record->extra.assign(std::max<size_t>(static_cast<size_t>(cls->desc.cbWndExtra), sizeof(LONG_PTR)), 0);
+    order.reserve(order.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   Window& window = *record;
   window.handle = reinterpret_cast<HWND>(table.nextHandle);
   table.nextHandle += 4;
@@ -117,13 +136,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window.style = style & ~static_cast<DWORD>(WS_VISIBLE);  // shown below, with its messages
   window.exStyle = exStyle;
   window.instance = instance;
-  window.text = windowName && !IsOrdinal(windowName) ? windowName : "";
   window.rect = {x, y, x + width, y + height};
   window.windowedRect = window.rect;
   window.parent = child ? parent : nullptr;
   window.id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
   window.userData = 0;
-  window.extra.assign(std::max<size_t>(static_cast<size_t>(cls->desc.cbWndExtra), sizeof(LONG_PTR)), 0);
   window.invalid = true;
   window.destroying = false;
   window.fullscreen = false;
@@ -134,12 +151,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window.native = backend::Active().CreateWindow(hwnd, ClientScreenRect(window), window.text.c_str());
     if (!window.native) return nullptr;  // no display
   }
-  table.windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(record));
-  if (child) {
-    parentWindow->children.push_back(hwnd);
-  } else {
-    table.topLevelOrder.push_back(hwnd);
+  try {
+    table.windows.emplace(reinterpret_cast<uintptr_t>(hwnd), std::move(record));  // untouched if it throws
+  } catch (const std::bad_alloc&) {
+    if (window.native) backend::Active().DestroyWindow(window.native);
+    return nullptr;
   }
+  order.push_back(hwnd);  // reserved above
 
   CREATESTRUCTA create{param, instance, menu, child ? parent : nullptr, height, width, y, x,
                        static_cast<LONG>(style), windowName, className, exStyle};
@@ -166,8 +184,10 @@ void WindowDestroyed(HWND hwnd) {
 }
 
 void DisplayLost() {
-  const std::vector<HWND> windows = Table().topLevelOrder;
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) Destroy(*it);
+  // Top-most first. A destruction takes its window (and perhaps others) off the order, which is
+  // therefore read afresh at each step rather than copied.
+  const std::vector<HWND>& order = Table().topLevelOrder;
+  for (size_t i = order.size(); i > 0; i = std::min(i - 1, order.size())) Destroy(order[i - 1]);
   PostQuitMessage(1);
 }
 

@@ -1,13 +1,14 @@
 // Window classes: one table, names compared without case. The instance handle does not scope a
 // class here: a process has one module that registers classes.
 #include <cstring>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/window_table.h"
 
 using namespace win32;
 
-ATOM RegisterClassA(const WNDCLASSA* wndClass) {
+ATOM RegisterClassA(const WNDCLASSA* wndClass) try {
   if (backend::CallFails("RegisterClassA")) return 0;
   if (!wndClass || !wndClass->lpfnWndProc || !wndClass->lpszClassName) return 0;
   if (IS_INTRESOURCE(wndClass->lpszClassName) || wndClass->lpszClassName[0] == '\0') return 0;
@@ -21,6 +22,8 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) {
   cls.desc.lpszMenuName = nullptr;
   table.classes.push_back(cls);
   return cls.atom;
+} catch (const std::bad_alloc&) {
+  return 0;  // the class name or the table's growth
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct NativeWindow {
   bool shown = false;
   bool mapped = false;            // the window system has shown it at least once
   bool vanished = false;          // destroyed by another program
+  bool vanishTold = false;        // and the core told so
   // What the core was told or asked for last: a report is due when the window system differs.
   RECT coreClient{};
   std::optional<FrameInsets> coreFrame{};
@@ -171,9 +173,16 @@ class SdlBackend final : public backend::Backend {
     const int height = std::max<int>(client.bottom - client.top, 1);
     SDL_Window* window = SDL_CreateWindow(title ? title : "", client.left, client.top, width, height, SDL_WINDOW_HIDDEN);
     if (!window) return nullptr;
-    auto* native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), X11WindowOf(window), title ? title : "", client};
-    native->coreClient = client;
-    windows_.push_back(native);
+    NativeWindow* native = nullptr;
+    try {
+      native = new NativeWindow{hwnd, window, SDL_GetWindowID(window), X11WindowOf(window), title ? title : "", client};
+      native->coreClient = client;
+      windows_.push_back(native);
+    } catch (const std::bad_alloc&) {
+      delete native;
+      SDL_DestroyWindow(window);
+      return nullptr;
+    }
     return native;
   }
 
@@ -271,27 +280,34 @@ class SdlBackend final : public backend::Backend {
   }
 
   // Not re-entered: a window procedure that asks for the cursor while an event is being turned
-  // into messages (activation on a click) must not slip later events ahead of it.
+  // into messages (activation on a click) must not slip later events ahead of it. Without memory
+  // for what an event becomes, that event is lost, as input the system has no room for; what is
+  // left is taken up at the next pump.
   void PumpEvents() override {
     if (!video_ || lossReported_ || pumping_) return;
     pumping_ = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
-    if (frames_) {
-      for (const WindowFrames::Moved& moved : frames_->Pump()) {
-        if (NativeWindow* window = FindByHandle(moved.hwnd)) window->client = moved.client;
+    try {
+      SDL_Event event;
+      while (SDL_PollEvent(&event)) Handle(event);
+      if (frames_) {
+        for (const WindowFrames::Moved& moved : frames_->Pump()) {
+          if (NativeWindow* window = FindByHandle(moved.hwnd)) window->client = moved.client;
+        }
       }
-    }
-    // Reporting sends WM_MOVE and WM_SIZE, whose handlers may destroy windows.
-    for (NativeWindow* window : std::vector<NativeWindow*>(windows_)) {
-      if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) ReportPlace(window);
+      // Reporting sends WM_MOVE and WM_SIZE, whose handlers may destroy windows.
+      for (NativeWindow* window : std::vector<NativeWindow*>(windows_)) {
+        if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) ReportPlace(window);
+      }
+    } catch (const std::bad_alloc&) {
     }
     PollGlobalMouse();
     pumping_ = false;
-    // Told after the events, which may still be about the windows these take away.
-    const std::vector<HWND> destroyed = std::move(destroyedByOthers_);
-    destroyedByOthers_.clear();
-    for (HWND hwnd : destroyed) input::WindowDestroyed(hwnd);
+    // Told after the events, which may still be about the windows these take away. Telling
+    // destroys windows, so each is looked for afresh; none takes memory, so none is lost.
+    for (NativeWindow* window; (window = NextVanished()) != nullptr;) {
+      window->vanishTold = true;
+      input::WindowDestroyed(window->hwnd);
+    }
     if (XConnectionLost()) {
       lossReported_ = true;
       input::DisplayLost();
@@ -393,6 +409,14 @@ class SdlBackend final : public backend::Backend {
     return nullptr;
   }
 
+  // A window another program destroyed that the core has not heard of yet.
+  NativeWindow* NextVanished() {
+    for (NativeWindow* window : windows_) {
+      if (window->vanished && !window->vanishTold) return window;
+    }
+    return nullptr;
+  }
+
   // A window-relative SDL position in screen pixels, by where the window was when the event came.
   POINT ToScreen(Uint32 windowId, int x, int y) {
     POINT point{x, y};
@@ -429,10 +453,7 @@ class SdlBackend final : public backend::Backend {
         break;
       case SDL_SYSWMEVENT:
         // Our own destructions have taken the window out of the list before their notice comes.
-        if (NativeWindow* window = FindByX11Window(DestroyedX11Window(event.syswm.msg))) {
-          window->vanished = true;
-          destroyedByOthers_.push_back(window->hwnd);
-        }
+        if (NativeWindow* window = FindByX11Window(DestroyedX11Window(event.syswm.msg))) window->vanished = true;
         break;
       default:
         break;  // SDL_QUIT after the last window closes is no request to end the program
@@ -501,7 +522,6 @@ class SdlBackend final : public backend::Backend {
   bool video_ = false;
   bool pumping_ = false;
   bool lossReported_ = false;  // to the core, which then has no windows left here
-  std::vector<HWND> destroyedByOthers_;  // seen in this pump, told at its end
   std::unique_ptr<X11Screen> screen_;
   std::unique_ptr<WindowFrames> frames_;  // only on X11
   std::vector<NativeWindow*> windows_;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/backend/sdl_frame_paint.h"
@@ -57,7 +58,8 @@ WindowFrames::~WindowFrames() {
   for (const auto& frame : frames_) windows_->Destroy(frame->id);
 }
 
-void WindowFrames::Update(const ClientState& state) {
+// Without memory for a frame or its title the window goes without one until the next update.
+void WindowFrames::Update(const ClientState& state) try {
   if (!Enabled()) return;
   Frame* frame = Find(state.hwnd);
   const DWORD style = static_cast<DWORD>(GetWindowLongA(state.hwnd, GWL_STYLE));
@@ -76,9 +78,12 @@ void WindowFrames::Update(const ClientState& state) {
   const RECT outer{state.client.left - insets.left, state.client.top - insets.top, state.client.right + insets.right,
                    state.client.bottom + insets.bottom};
   if (!frame) {
+    // Memory first, so that a window is made only for a frame that can be kept.
+    auto created = std::make_unique<Frame>();
+    frames_.reserve(frames_.size() + 1);
     const X11FrameWindows::Id id = windows_->Create(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
     if (!id) return;
-    frames_.push_back(std::make_unique<Frame>());
+    frames_.push_back(std::move(created));
     frame = frames_.back().get();
     frame->hwnd = state.hwnd;
     frame->id = id;
@@ -106,6 +111,7 @@ void WindowFrames::Update(const ClientState& state) {
   }
   windows_->ShowBelow(frame->id, state.window);  // its first expose draws it
   frame->mapped = true;
+} catch (const std::bad_alloc&) {
 }
 
 void WindowFrames::Remove(HWND hwnd) {
@@ -121,6 +127,13 @@ std::vector<WindowFrames::Moved> WindowFrames::Pump() {
   std::vector<Moved> moved;
   if (!Enabled()) return moved;
   std::vector<HWND> closing;  // asked after the events: closing destroys frames
+  // What finds no room in the lists is lost, as input the system has no room for.
+  auto note = [](auto& list, const auto& item) {
+    try {
+      list.push_back(item);
+    } catch (const std::bad_alloc&) {
+    }
+  };
   X11FrameWindows::Event event{};
   while (windows_->NextEvent(&event)) {
     Frame* frame = FindById(event.window);
@@ -129,7 +142,7 @@ std::vector<WindowFrames::Moved> WindowFrames::Pump() {
       case X11FrameWindows::Event::kExpose: {
         const int right = std::min(event.x + event.width, frame->Width());
         const int bottom = std::min(event.y + event.height, frame->Height());
-        if (event.x >= 0 && event.y >= 0 && right > event.x && bottom > event.y) {
+        if (!frame->pixels.empty() && event.x >= 0 && event.y >= 0 && right > event.x && bottom > event.y) {
           windows_->Draw(frame->id, frame->pixels.data(), frame->Width(), event.x, event.y, right - event.x, bottom - event.y);
         }
         break;
@@ -146,18 +159,18 @@ std::vector<WindowFrames::Moved> WindowFrames::Pump() {
         }
         break;
       case X11FrameWindows::Event::kDrag:
-        if (frame->dragging && Drag(*frame, event.rootX, event.rootY)) moved.push_back({frame->hwnd, frame->clientRect});
+        if (frame->dragging && Drag(*frame, event.rootX, event.rootY)) note(moved, Moved{frame->hwnd, frame->clientRect});
         break;
       case X11FrameWindows::Event::kRelease:
         if (event.button != 1) break;
         if (frame->dragging) {
-          if (Drag(*frame, event.rootX, event.rootY)) moved.push_back({frame->hwnd, frame->clientRect});
+          if (Drag(*frame, event.rootX, event.rootY)) note(moved, Moved{frame->hwnd, frame->clientRect});
           frame->dragging = false;
         }
         if (frame->pressed) {
           frame->pressed = false;
           Repaint(*frame);
-          if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) closing.push_back(frame->hwnd);
+          if (Inside(CloseBoxRect(frame->Picture()), event.x, event.y)) note(closing, frame->hwnd);
         }
         break;
     }
@@ -202,15 +215,16 @@ bool WindowFrames::Drag(Frame& frame, int rootX, int rootY) {
   return true;
 }
 
-// Paints the picture anew and, when the window shows, puts all of it on screen.
-void WindowFrames::Repaint(Frame& frame) {
+// Paints the picture anew and, when the window shows, puts all of it on screen. Without memory
+// for the picture the frame has none, and the next update paints it.
+void WindowFrames::Repaint(Frame& frame) try {
   if (!faceOpened_) {
-    faceOpened_ = true;
     text::FaceRequest request;
     request.families = kTitleFamilies;
     request.weight = kTitleWeight;
     request.pixelHeight = kTitlePixelHeight;
     titleFace_ = text::OpenFace(request);
+    faceOpened_ = true;  // a face that is missing is not asked for again
   }
   const int width = std::max(frame.Width(), 1);
   const int height = std::max(frame.Height(), 1);
@@ -220,6 +234,9 @@ void WindowFrames::Repaint(Frame& frame) {
   picture.height = height;
   PaintFrame(picture, titleFace_.get(), frame.pixels.data(), width);
   if (frame.mapped) windows_->Draw(frame.id, frame.pixels.data(), width, 0, 0, width, height);
+} catch (const std::bad_alloc&) {
+  frame.pixels.clear();
+  frame.title.clear();
 }
 
 }  // namespace win32::sdl
