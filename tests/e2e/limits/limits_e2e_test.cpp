@@ -19,7 +19,6 @@
 
 namespace {
 
-
 int CoresAllowed() {
   cpu_set_t allowed;
   return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
@@ -70,15 +69,15 @@ TEST_P(ProcessLimit, TheProgramRunsWithTheThreadsItGets) {
   } else if (processes > 1) {
     GTEST_SKIP() << "needs root to run the program as a user of its own";
   }
+  std::vector<std::string> environment;
 #if defined(__SANITIZE_ADDRESS__)
   // The leak check at exit runs on a thread of its own, which a limit of one forbids.
   if (processes == 1) {
     const char* options = std::getenv("ASAN_OPTIONS");
-    wrapper.insert(wrapper.begin(),
-                   {"/usr/bin/env", std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0"});
+    environment.push_back(std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0");
   }
 #endif
-  ASSERT_TRUE(run.Start(wrapper));
+  ASSERT_TRUE(run.StartThrough(wrapper, environment));
   const auto window = run.PassDialog();
   ASSERT_TRUE(window) << run.Describe();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -111,7 +110,7 @@ TEST_P(AddressSpaceLimit, AtTheLargestModeAndLevelTheRunEndsInOrder) {
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit here leaves";
 #endif
   e2e::DemoRun run(Display(), CELSHADE_BINARY, SHADER_SOURCE);
-  ASSERT_TRUE(run.Start({"/usr/bin/prlimit", "--as=" + std::to_string(int64_t{GetParam().megabytes} << 20)}));
+  ASSERT_TRUE(run.StartThrough({"/usr/bin/prlimit", "--as=" + std::to_string(int64_t{GetParam().megabytes} << 20)}));
   const auto window = run.PassDialog({{50, 67}, {180, 160}});
   int status = -1;
   if (window) {
