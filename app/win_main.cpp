@@ -5,6 +5,7 @@
 
 #include "framework/framework.h"
 #include "log/error_log.h"
+#include "scene/demo_scene.h"
 #include "scene/demo_steps.h"
 
 namespace {
@@ -39,8 +40,8 @@ int FailedStartUp(const char* summary) {
 }  // namespace
 
 // A start-up that fails ends the run with status 1, and so does a window the window system took
-// away (another program destroyed it, or the display is gone); a run that ends by Escape, the
-// close box or a signal returns 0.
+// away (another program destroyed it, or the display is gone) and a frame loop that could show no
+// frame for lack of memory; a run that ends by Escape, the close box or a signal returns 0.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Framework::Instance().hInstance = instance;
 
@@ -54,6 +55,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   while (Framework::Instance().PumpMessages()) UpdateFrame();
 
   const bool windowLost = Framework::Instance().hwnd == nullptr;  // cleared by its WM_DESTROY
+  const bool framesLost = demoScene.framesUnshown >= DemoScene::maxFramesUnshown;
   ShutDown();
-  return windowLost ? 1 : 0;
+  return windowLost || framesLost ? 1 : 0;
 }

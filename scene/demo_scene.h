@@ -23,7 +23,10 @@ class DemoScene {
   D3DXMATRIX world{};
   float angleX = 1.2f;   // radians about X; grows with downward drag
   float angleZ = -0.5f;  // radians about Z, applied negated; grows with rightward drag
-  int framesUnshown = 0;  // frames in a row that Present could not show for lack of memory
+  // Frames in a row that Present could not show for lack of memory; at maxFramesUnshown the
+  // memory is not coming back, and the run ends.
+  int framesUnshown = 0;
+  static constexpr int maxFramesUnshown = 60;
 
   // Stream 0: v0 the position, v1 the normal, three floats each (24 bytes a vertex).
   static constexpr DWORD vertexDeclaration[4] = {

@@ -9,9 +9,6 @@ namespace {
 
 const D3DCOLOR kBackground = 0xFF33A00E;
 const D3DCOLOR kReadoutColour = 0xFFFFFF00;
-// A frame that cannot be shown for lack of memory is dropped and the run goes on; this many in a
-// row mean the memory is not coming back, and the run ends.
-const int kMaxFramesUnshown = 60;
 
 // One-row textures: point sampled, U clamped so that out-of-range selectors hit the end texels.
 void SetSampling(IDirect3DDevice8* device, DWORD stage) {
@@ -85,9 +82,10 @@ void RenderFrame() {
     device->EndScene();
   }
 
+  // A frame that cannot be shown for lack of memory is dropped and the run goes on, for a while.
   if (device->Present(nullptr, nullptr, nullptr, nullptr) != E_OUTOFMEMORY) {
     scene.framesUnshown = 0;
-  } else if (++scene.framesUnshown == kMaxFramesUnshown) {
+  } else if (++scene.framesUnshown == DemoScene::maxFramesUnshown) {
     ErrorLog::Instance().Error("Unable to present frames - out of memory");
     PostQuitMessage(1);
   }

@@ -27,6 +27,7 @@ struct Shortage {
   int lastFrame;    // memory is short from the first frame to this one
   int escapeFrame;  // Escape goes down before this frame
   int frames;       // the run's frames
+  int status;       // WinMain's result
   Lines tail;       // the log's last lines
 };
 
@@ -49,8 +50,9 @@ TEST_P(FrameMemory, DroppedFramesEndTheRunOnlyWhenTheyKeepComing) {
     if (frame == shortage.escapeFrame) win32::headless::KeyDown(VK_ESCAPE);
   });
 
-  WinMain(demotest::TestInstance(), nullptr, nullptr, SW_SHOWDEFAULT);
+  const int status = WinMain(demotest::TestInstance(), nullptr, nullptr, SW_SHOWDEFAULT);
   noMemory.reset();
+  EXPECT_EQ(status, shortage.status);
   EXPECT_EQ(demotest::FramesRun(), shortage.frames);
   EXPECT_EQ(Tail(environment.LogLines(), shortage.tail.size()), shortage.tail);
   EXPECT_EQ(presented, shortage.frames - 1 - std::min(shortage.lastFrame, shortage.frames - 1));
@@ -68,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, FrameMemory,
     testing::Values(
         // Ten frames dropped, then memory is back: the run goes on to Escape.
-        Shortage{"ForAWhile", 10, 20, 21, With({"<-> Demo Initiation Successful"}, kEnd)},
+        Shortage{"ForAWhile", 10, 20, 21, 0, With({"<-> Demo Initiation Successful"}, kEnd)},
         // Fifty-nine in a row are still a while.
-        Shortage{"JustBelowTheLimit", 59, 70, 71, With({"<-> Demo Initiation Successful"}, kEnd)},
-        // Sixty in a row end the run before Escape would.
-        Shortage{"ForGood", 1000, 100, 60,
+        Shortage{"JustBelowTheLimit", 59, 70, 71, 0, With({"<-> Demo Initiation Successful"}, kEnd)},
+        // Sixty in a row end the run before Escape would, as a failure.
+        Shortage{"ForGood", 1000, 100, 60, 1,
                  With({"<-> Demo Initiation Successful", "<!> Unable to present frames - out of memory"}, kEnd)}),
     [](const testing::TestParamInfo<Shortage>& info) { return std::string(info.param.name); });
 

@@ -103,8 +103,8 @@ class AddressSpaceLimit : public Limits, public testing::WithParamInterface<Addr
 
 // "1024 x 768" and "16x" in the dialog's own units. Which step runs out depends on the machine (its
 // thread count, the allocator); whatever it is, the run ends in order: a start-up that fails says
-// so with status 1, a frame loop that cannot present says so and shuts down, or the run goes on
-// until Escape.
+// so with status 1, a frame loop that cannot present says so and shuts down with status 1, or the
+// run goes on until Escape.
 TEST_P(AddressSpaceLimit, AtTheLargestModeAndLevelTheRunEndsInOrder) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit here leaves";
@@ -120,12 +120,15 @@ TEST_P(AddressSpaceLimit, AtTheLargestModeAndLevelTheRunEndsInOrder) {
     status = run.Exit(20).value_or(-1);
   }
   ASSERT_TRUE(status == 0 || status == 1) << run.Describe();
-  if (status == 0) {
+  const bool startUpFailed =
+      run.LogEndsWith("<!> Direct3D Initiation Failed") || run.LogEndsWith("<!> Demo Initiation Failed");
+  const bool framesLost = run.LogHas("<!> Unable to present frames - out of memory");
+  if (status == 0 || framesLost) {
     EXPECT_TRUE(run.LogEndsWith("<-> Exiting...")) << run.Describe();
   } else {
-    EXPECT_TRUE(run.LogEndsWith("<!> Direct3D Initiation Failed") || run.LogEndsWith("<!> Demo Initiation Failed"))
-        << run.Describe();
+    EXPECT_TRUE(startUpFailed) << run.Describe();
   }
+  EXPECT_EQ(status == 1, startUpFailed || framesLost) << run.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AddressSpaceLimit,
