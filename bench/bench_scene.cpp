@@ -13,8 +13,8 @@
 #include "framework/framework.h"
 #include "overlay/overlay_font.h"
 #include "platform/d3dx8/d3dx8.h"
-#include "platform/win32/backend/headless.h"
 #include "platform/win32/backend/sdl.h"
+#include "platform/win32/headless/headless.h"
 #include "scene/demo_scene.h"
 #include "scene/demo_steps.h"
 #include "timing/frame_rate_counter.h"
@@ -319,9 +319,9 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene) {
 
 // ---- The frame's passes -----------------------------------------------------------------------
 
-using d3d8::pipeline::DeviceState;
-using d3d8::pipeline::ResetDeviceState;
-using d3d8::pipeline::TextureView;
+using d3d8::raster::DeviceState;
+using d3d8::raster::ResetDeviceState;
+using d3d8::raster::TextureView;
 
 namespace {
 

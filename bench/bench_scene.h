@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
-#include "platform/d3d8/pipeline/device_state.h"
+#include "platform/d3d8/raster/device_state.h"
 
 namespace bench {
 
@@ -89,8 +89,8 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene);
 // The device state of the frame's two passes as RenderFrame sets it (the fixed states of
 // InitDirect3D included), for a render target of the given size; the torus pass samples the
 // given texture views in stages 0 and 1.
-d3d8::pipeline::DeviceState TorusPassState(int width, int height, const d3d8::pipeline::TextureView* brightness,
-                                           const d3d8::pipeline::TextureView* border);
-d3d8::pipeline::DeviceState SpherePassState(const Scene& scene, int width, int height);
+d3d8::raster::DeviceState TorusPassState(int width, int height, const d3d8::raster::TextureView* brightness,
+                                         const d3d8::raster::TextureView* border);
+d3d8::raster::DeviceState SpherePassState(const Scene& scene, int width, int height);
 
 }  // namespace bench

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/d3d8/ff_lighting.h"
+#include "platform/d3d8/vertex/ff_lighting.h"
 
 namespace bench {
 
@@ -13,19 +13,19 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-pipeline::TextureView RowTexture(const Texture& texture) {
-  pipeline::TextureView view;
+raster::TextureView RowTexture(const Texture& texture) {
+  raster::TextureView view;
   view.format = D3DFMT_A8R8G8B8;
   view.levelCount = 1;
   const int width = static_cast<int>(texture.texels.size());
-  view.levels[0] = pipeline::TextureLevel{reinterpret_cast<const uint8_t*>(texture.texels.data()), width, 1, 4 * width};
+  view.levels[0] = raster::TextureLevel{reinterpret_cast<const uint8_t*>(texture.texels.data()), width, 1, 4 * width};
   return view;
 }
 
 StreamData Stream(const Mesh& mesh) { return StreamData{mesh.vertices.data(), mesh.vertices.size(), mesh.stride}; }
 
-pipeline::DrawCall TriangleList(const Mesh& mesh, const std::vector<pipeline::ShadedVertex>& vertices) {
-  pipeline::DrawCall call;
+raster::DrawCall TriangleList(const Mesh& mesh, const std::vector<raster::ShadedVertex>& vertices) {
+  raster::DrawCall call;
   call.primitiveType = D3DPT_TRIANGLELIST;
   call.primitiveCount = static_cast<UINT>(mesh.indices.size() / 3);
   call.vertices = vertices.data();

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/bench_scene.h"
-#include "platform/d3d8/input_assembly.h"
-#include "platform/d3d8/pipeline/renderer.h"
-#include "platform/d3d8/shader/vertex_shader.h"
+#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/vertex/input_assembly.h"
+#include "platform/d3d8/vertex/shader/vertex_shader.h"
 
 namespace bench {
 
@@ -36,8 +36,8 @@ class OurFrame {
   // The frame last drawn, resolved, as 0xAARRGGBB rows.
   std::vector<uint32_t> Pixels();
   // The vertex stage's output of the frame last drawn.
-  const std::vector<d3d8::pipeline::ShadedVertex>& TorusVertices() const { return torusOut_; }
-  const std::vector<d3d8::pipeline::ShadedVertex>& SphereVertices() const { return sphereOut_; }
+  const std::vector<d3d8::raster::ShadedVertex>& TorusVertices() const { return torusOut_; }
+  const std::vector<d3d8::raster::ShadedVertex>& SphereVertices() const { return sphereOut_; }
 
  private:
   OurFrame(const Scene& scene, int width, int height, int samples, int threads);
@@ -46,16 +46,16 @@ class OurFrame {
 
   const Scene& scene_;
   const int width_, height_, samples_;
-  d3d8::pipeline::Renderer renderer_;
-  d3d8::pipeline::ColorBuffer color_;
-  d3d8::pipeline::DepthBuffer depth_;
+  d3d8::raster::Renderer renderer_;
+  d3d8::raster::ColorBuffer color_;
+  d3d8::raster::DepthBuffer depth_;
   std::vector<uint32_t> resolved_;
-  d3d8::pipeline::TextureView brightness_, border_;
-  d3d8::pipeline::DeviceState torusState_, sphereState_;
+  d3d8::raster::TextureView brightness_, border_;
+  d3d8::raster::DeviceState torusState_, sphereState_;
   d3d8::InputLayout torusLayout_, sphereLayout_;
   d3d8::shader::ProgramPtr program_;
   float constants_[d3d8::shader::kConstantRegisters][4] = {};
-  std::vector<d3d8::pipeline::ShadedVertex> torusOut_, sphereOut_;
+  std::vector<d3d8::raster::ShadedVertex> torusOut_, sphereOut_;
   // Input registers of one batch of vertices; what a layout does not fill reads (0, 0, 0, 1).
   static constexpr size_t kBatch = 128;
   std::unique_ptr<d3d8::InputRegisters[]> inputs_;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_scene.h"
-#include "platform/d3d8/shader/vertex_shader.h"
+#include "platform/d3d8/vertex/shader/vertex_shader.h"
 #include "platform/d3dx8/d3dx8.h"
 
 namespace {
@@ -86,7 +86,7 @@ struct Workload {
   ProgramPtr program;
   float constants[kConstantRegisters][4] = {};
   std::unique_ptr<float[][kInputRegisters][4]> inputs;
-  std::vector<d3d8::pipeline::ShadedVertex> outputs;
+  std::vector<d3d8::raster::ShadedVertex> outputs;
 
   bool Build(const std::string& source) {
     ID3DXBuffer* code = nullptr;

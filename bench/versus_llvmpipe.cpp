@@ -139,7 +139,7 @@ std::string Today() {
 
 // The largest difference between our vertex stage's results and GL's, over clip position,
 // the two texture coordinates' u and the colour.
-double VertexDifference(const std::vector<d3d8::pipeline::ShadedVertex>& ours, const std::vector<GlVertex>& theirs) {
+double VertexDifference(const std::vector<d3d8::raster::ShadedVertex>& ours, const std::vector<GlVertex>& theirs) {
   double worst = ours.size() == theirs.size() ? 0 : INFINITY;
   for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
     for (int c = 0; c < 4; ++c) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
   RunningDemo demo;
   Scene scene;
   if (const std::string error = CaptureScene(&demo, &scene); !error.empty()) Fail(error);
-  const int workers = d3d8::pipeline::Renderer().ThreadCount();  // one per core we may run on
+  const int workers = d3d8::raster::Renderer().ThreadCount();  // one per core we may run on
 
   std::string error;
   std::vector<int> llvmpipeSamples;

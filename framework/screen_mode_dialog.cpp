@@ -3,7 +3,7 @@
 // the procedure, also links the template's registration.
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "platform/win32/dialog_template.h"
+#include "platform/win32/dialog/dialog_template.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d8/shader/vertex_shader.h"
+#include "platform/d3d8/vertex/shader/vertex_shader.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kVertices = 70;  // more than one batch
   static float constants[kConstantRegisters][4];
   static float inputs[kVertices][kInputRegisters][4];
-  static d3d8::pipeline::ShadedVertex outputs[kVertices];
+  static d3d8::raster::ShadedVertex outputs[kVertices];
   // Fill registers from the input bytes, so that special values (NaN, infinities) show up.
   for (size_t k = 0; k < sizeof constants / sizeof(float); ++k) {
     uint32_t bits = 0x3F800000u ^ static_cast<uint32_t>(data[k % size] * 0x01010101u);

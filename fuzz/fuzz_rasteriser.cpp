@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d8/pipeline/device_state.h"
-#include "platform/d3d8/pipeline/renderer.h"
+#include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/renderer.h"
 
 namespace {
 
-using namespace d3d8::pipeline;
+using namespace d3d8::raster;
 
 // Reads the input front to back; zeros once it runs out.
 struct Reader {

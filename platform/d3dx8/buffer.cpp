@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d8/ref_counted.h"
+#include "platform/d3d8/api/ref_counted.h"
 #include "platform/d3dx8/d3dx8.h"
 
 namespace d3dx {

@@ -1,6 +1,6 @@
 // The window layer's process-wide state: the active backend and the core's window records.
 #include "platform/win32/backend/backend.h"
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 #include "platform/win32/window_table.h"
 
 namespace win32 {

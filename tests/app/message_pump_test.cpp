@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/framework.h"
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 
 namespace {
 

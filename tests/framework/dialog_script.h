@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 #include "platform/win32/win32.h"
 
 class DialogScript {

@@ -3,7 +3,7 @@
 
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 #include "tests/framework/dialog_script.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "platform/win32/dialog_template.h"
+#include "platform/win32/dialog/dialog_template.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "platform/d3d8/adapter_profile.h"
-#include "platform/win32/backend/headless.h"
+#include "platform/d3d8/api/adapter_profile.h"
+#include "platform/win32/headless/headless.h"
 #include "tests/framework/dialog_script.h"
 #include "tests/framework/fake_direct3d.h"
 #include "tests/framework/log_capture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/adapter_profile.h"
-#include "platform/win32/backend/headless.h"
+#include "platform/d3d8/api/adapter_profile.h"
+#include "platform/win32/headless/headless.h"
 
 namespace demotest {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/backend/sdl.h"
-#include "platform/win32/dialog_manager.h"
+#include "platform/win32/dialog/dialog_manager.h"
 #include "platform/win32/entry/arguments.h"
 #include "platform/win32/win32.h"
 

@@ -1,6 +1,6 @@
 #include "headless_device.h"
 
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 
 namespace d3dx_test {
 namespace {

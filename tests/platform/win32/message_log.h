@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win32/backend/headless.h"
+#include "platform/win32/headless/headless.h"
 #include "platform/win32/win32.h"
 
 namespace win32_test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "message_log.h"
-#include "platform/win32/dialog_template.h"
+#include "platform/win32/dialog/dialog_template.h"
 #include "tests/support/failing_new.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "platform/d3dx8/disassembler.h"
+#include "platform/d3dx8/assembler/disassembler.h"
 #include "tests/platform/d3dx8/assembler/assembler_support.h"
 
 namespace assembler_test {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/win32/dialog_manager_canvas.h"
+#include "platform/win32/dialog/dialog_manager_canvas.h"
 
 namespace {
 

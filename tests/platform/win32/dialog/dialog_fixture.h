@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win32/backend/headless.h"
-#include "platform/win32/dialog_template.h"
+#include "platform/win32/dialog/dialog_template.h"
+#include "platform/win32/headless/headless.h"
 #include "platform/win32/win32.h"
 
 namespace dialog_test {

@@ -1,0 +1,375 @@
+// IDirect3DDevice8: creation and release, queries, and resource creation. A method that may
+// allocate ends in a catch of std::bad_alloc: running out of memory is its failure result
+// (E_OUTOFMEMORY), never an exception through the interface.
+#include "platform/d3d8/api/device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/d3d8/api/device_threads.h"
+#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/api/profile_hooks.h"
+
+namespace d3d8 {
+namespace {
+
+constexpr DWORD kVertexProcessingFlags =
+    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+constexpr DWORD kAcceptedBehaviorFlags =
+    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED;
+constexpr UINT kReportedTextureMemory = 256u << 20;
+
+int SampleCount(D3DMULTISAMPLE_TYPE type) { return type == D3DMULTISAMPLE_NONE ? 1 : static_cast<int>(type); }
+
+// The adapter's mode of this size whose format can show the back buffer, at the asked refresh
+// rate (0 = any).
+bool FindFullscreenMode(UINT width, UINT height, D3DFORMAT backBufferFormat, UINT refreshRate,
+                        D3DDISPLAYMODE* found) {
+  for (const D3DDISPLAYMODE& mode : AdapterModes()) {
+    if (mode.Width != width || mode.Height != height) continue;
+    if (!BackBufferMatchesDisplay(backBufferFormat, mode.Format)) continue;
+    if (refreshRate != 0 && mode.RefreshRate != refreshRate) continue;
+    *found = mode;
+    return true;
+  }
+  return false;
+}
+
+HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWND window) {
+  // The device transforms vertices in software only; hardware and pure devices are not offered.
+  if ((behaviorFlags & kVertexProcessingFlags) != D3DCREATE_SOFTWARE_VERTEXPROCESSING) return D3DERR_INVALIDCALL;
+  if ((behaviorFlags & ~kAcceptedBehaviorFlags) != 0) return D3DERR_INVALIDCALL;
+  if (window == nullptr || !IsWindow(window)) return D3DERR_INVALIDCALL;
+  if (p.BackBufferCount > 1) return D3DERR_INVALIDCALL;
+  if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY_VSYNC) return D3DERR_INVALIDCALL;
+  if (p.MultiSampleType != D3DMULTISAMPLE_NONE &&
+      (p.MultiSampleType < D3DMULTISAMPLE_2_SAMPLES || p.MultiSampleType > D3DMULTISAMPLE_16_SAMPLES ||
+       p.SwapEffect != D3DSWAPEFFECT_DISCARD)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if ((p.Flags & ~static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) != 0) return D3DERR_INVALIDCALL;
+  if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
+  if (p.Windowed) {
+    if (p.FullScreen_RefreshRateInHz != 0 || p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT) {
+      return D3DERR_INVALIDCALL;
+    }
+  } else {
+    if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return D3DERR_INVALIDCALL;
+    UINT interval = p.FullScreen_PresentationInterval;
+    if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
+        interval != D3DPRESENT_INTERVAL_IMMEDIATE) {
+      return D3DERR_INVALIDCALL;
+    }
+  }
+  if (p.EnableAutoDepthStencil && !IsDepthStencilFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+  if (p.MultiSampleType != D3DMULTISAMPLE_NONE) {
+    if (FAILED(Direct3D::MultiSampleAnswer(p.BackBufferFormat, p.Windowed, p.MultiSampleType))) {
+      return D3DERR_INVALIDCALL;
+    }
+    if (p.EnableAutoDepthStencil &&
+        FAILED(Direct3D::MultiSampleAnswer(p.AutoDepthStencilFormat, p.Windowed, p.MultiSampleType))) {
+      return D3DERR_INVALIDCALL;
+    }
+  }
+  return D3D_OK;
+}
+
+// The present parameters as the device will use them: the window, the back buffer's size and
+// count filled in, and the display mode a fullscreen device switches to.
+HRESULT ResolveParameters(DWORD behaviorFlags, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters,
+                          D3DPRESENT_PARAMETERS* resolved, D3DDISPLAYMODE* fullscreenMode) {
+  D3DPRESENT_PARAMETERS p = parameters;
+  if (p.hDeviceWindow == nullptr) p.hDeviceWindow = focusWindow;
+  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  if (HRESULT hr = CheckParameters(behaviorFlags, p, p.hDeviceWindow); FAILED(hr)) return hr;
+  if (p.Windowed) {
+    D3DDISPLAYMODE desktop{};
+    if (!AdapterDesktopMode(&desktop)) return D3DERR_NOTAVAILABLE;
+    if (FAILED(Direct3D::DeviceTypeAnswer(desktop.Format, p.BackBufferFormat, TRUE))) return D3DERR_INVALIDCALL;
+    RECT client{};
+    if (!GetClientRect(p.hDeviceWindow, &client)) return D3DERR_INVALIDCALL;
+    // Width and height 0 take the client area's, as the platform does; an empty area still
+    // gets a pixel.
+    if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max<LONG>(1, client.right - client.left));
+    if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max<LONG>(1, client.bottom - client.top));
+    if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
+  } else {
+    if (!IsColorFormat(p.BackBufferFormat) || !raster::SupportsRenderTarget(p.BackBufferFormat)) {
+      return D3DERR_INVALIDCALL;
+    }
+    if (!FindFullscreenMode(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+                            p.FullScreen_RefreshRateInHz, fullscreenMode)) {
+      return D3DERR_NOTAVAILABLE;
+    }
+  }
+  *resolved = p;
+  return D3D_OK;
+}
+
+}  // namespace
+
+DeviceChild::DeviceChild(Device* device) : device_(device) {
+  if (device_ != nullptr) device_->RegisterChild(this);
+}
+
+DeviceChild::~DeviceChild() {
+  if (device_ != nullptr) device_->UnregisterChild(this);
+}
+
+HRESULT DeviceChild::GetOwnerDevice(IDirect3DDevice8** device) {
+  if (device == nullptr) return D3DERR_INVALIDCALL;
+  *device = device_;
+  if (device_ == nullptr) return D3DERR_INVALIDCALL;
+  device_->AddRef();
+  return D3D_OK;
+}
+
+HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags,
+                       const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device) {
+  D3DPRESENT_PARAMETERS p{};
+  D3DDISPLAYMODE fullscreenMode{};
+  if (HRESULT hr = ResolveParameters(behaviorFlags, focusWindow, parameters, &p, &fullscreenMode); FAILED(hr)) {
+    return hr;
+  }
+  Device* created = nullptr;
+  try {
+    created = new Device(direct3d, focusWindow, behaviorFlags, p);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;  // the device or its renderer
+  }
+  if (HRESULT hr = created->MakeSurfaces(p, &created->backBuffer_, &created->depthStencil_); FAILED(hr)) {
+    created->Release();
+    return hr;
+  }
+  if (!p.Windowed && FAILED(created->EnterFullscreen(p.hDeviceWindow, fullscreenMode))) {
+    created->Release();
+    return D3DERR_NOTAVAILABLE;
+  }
+  *device = created;
+  return D3D_OK;
+}
+
+// The mode is emulated: the window covers the screen and Present scales the back buffer onto it.
+HRESULT Device::EnterFullscreen(HWND window, const D3DDISPLAYMODE& mode) {
+  if (!win32::EnterFullscreen(window)) return D3DERR_NOTAVAILABLE;
+  fullscreenMode_ = mode;
+  fullscreen_ = true;
+  return D3D_OK;
+}
+
+void Device::LeaveFullscreen() {
+  if (fullscreen_ && IsWindow(deviceWindow_)) win32::LeaveFullscreen(deviceWindow_);
+  fullscreen_ = false;
+}
+
+Device::Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
+    : direct3d_(direct3d),
+      focusWindow_(focusWindow),
+      deviceWindow_(parameters.hDeviceWindow),
+      behaviorFlags_(behaviorFlags),
+      parameters_(parameters) {
+  direct3d_->AddRef();
+  raster::ResetDeviceState(&state_, static_cast<int>(parameters.BackBufferWidth),
+                           static_cast<int>(parameters.BackBufferHeight), parameters.EnableAutoDepthStencil != FALSE);
+  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
+}
+
+HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface** color,
+                             DepthStencilSurface** depth) {
+  int samples = SampleCount(p.MultiSampleType);
+  int width = static_cast<int>(p.BackBufferWidth);
+  int height = static_cast<int>(p.BackBufferHeight);
+  *color = nullptr;
+  *depth = nullptr;
+  try {
+    *color = new RenderTargetSurface(this, std::make_unique<raster::ColorBuffer>(width, height, p.BackBufferFormat,
+                                                                                 samples),
+                                     p.MultiSampleType);
+    if (p.EnableAutoDepthStencil) {
+      *depth = new DepthStencilSurface(
+          this, std::make_unique<raster::DepthBuffer>(width, height, p.AutoDepthStencilFormat, samples),
+          p.MultiSampleType);
+    }
+  } catch (const std::bad_alloc&) {
+    if (*color != nullptr) (*color)->Release();
+    *color = nullptr;
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  return D3D_OK;
+}
+
+void Device::ResetState() {
+  for (DWORD stage = 0; stage < static_cast<DWORD>(raster::kMaxTextureStages); ++stage) SetTexture(stage, nullptr);
+  for (UINT stream = 0; stream < kMaxStreams; ++stream) SetStreamSource(stream, nullptr, 0);
+  SetIndices(nullptr, 0);
+  lights_.clear();
+  currentShader_ = 0;
+  std::memset(constants_, 0, sizeof(constants_));
+  raster::ResetDeviceState(&state_, static_cast<int>(parameters_.BackBufferWidth),
+                           static_cast<int>(parameters_.BackBufferHeight), parameters_.EnableAutoDepthStencil != FALSE);
+  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
+}
+
+Device::~Device() {
+  for (Texture*& texture : textures_) {
+    if (texture != nullptr) texture->Release();
+    texture = nullptr;
+  }
+  for (Stream& stream : streams_) {
+    if (stream.buffer != nullptr) stream.buffer->Release();
+    stream.buffer = nullptr;
+  }
+  if (indices_ != nullptr) indices_->Release();
+  indices_ = nullptr;
+  if (backBuffer_ != nullptr) backBuffer_->Release();
+  if (depthStencil_ != nullptr) depthStencil_->Release();
+  // What the program still holds outlives the device but no longer reaches it.
+  for (DeviceChild* child : children_) child->DetachFromDevice();
+  children_.clear();
+  LeaveFullscreen();
+  direct3d_->Release();
+}
+
+HRESULT Device::TestCooperativeLevel() { return D3D_OK; }
+
+UINT Device::GetAvailableTextureMem() { return kReportedTextureMemory; }
+
+HRESULT Device::GetDirect3D(IDirect3D8** direct3d) {
+  if (direct3d == nullptr) return D3DERR_INVALIDCALL;
+  direct3d_->AddRef();
+  *direct3d = direct3d_;
+  return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
+  if (ProfileFails("GetDeviceCaps")) return D3DERR_INVALIDCALL;
+  if (caps == nullptr) return D3DERR_INVALIDCALL;
+  GetSoftwareDeviceCaps(caps);
+  return D3D_OK;
+}
+
+HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) {
+  if (parameters == nullptr) return D3DERR_INVALIDCALL;
+  *parameters = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focusWindow_, behaviorFlags_};
+  return D3D_OK;
+}
+
+// New surfaces and display mode for new parameters; every state returns to a new device's. The
+// resources the program made survive (the device is never lost), and so do its vertex shaders.
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
+  if (presentationParameters == nullptr || inScene_) return D3DERR_INVALIDCALL;
+  // The implicit surfaces are replaced, so the program must hold none of them.
+  if (backBuffer_->References() > 1 || (depthStencil_ != nullptr && depthStencil_->References() > 1)) {
+    return D3DERR_INVALIDCALL;
+  }
+  // Back to the desktop first, so that a windowed back buffer takes the restored client area.
+  if (presentationParameters->Windowed) LeaveFullscreen();
+  D3DPRESENT_PARAMETERS p{};
+  D3DDISPLAYMODE fullscreenMode{};
+  if (HRESULT hr = ResolveParameters(behaviorFlags_, focusWindow_, *presentationParameters, &p, &fullscreenMode);
+      FAILED(hr)) {
+    return hr;
+  }
+  RenderTargetSurface* color = nullptr;
+  DepthStencilSurface* depth = nullptr;
+  if (HRESULT hr = MakeSurfaces(p, &color, &depth); FAILED(hr)) return hr;
+  if (p.hDeviceWindow != deviceWindow_) LeaveFullscreen();
+  if (!p.Windowed && FAILED(EnterFullscreen(p.hDeviceWindow, fullscreenMode))) {
+    color->Release();
+    if (depth != nullptr) depth->Release();
+    return D3DERR_NOTAVAILABLE;
+  }
+  backBuffer_->Release();
+  if (depthStencil_ != nullptr) depthStencil_->Release();
+  backBuffer_ = color;
+  depthStencil_ = depth;
+  parameters_ = p;
+  deviceWindow_ = p.hDeviceWindow;
+  nextRefresh_ = {};
+  ResetState();
+  return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** backBufferOut) {
+  if (backBufferOut == nullptr) return D3DERR_INVALIDCALL;
+  *backBufferOut = nullptr;
+  if (backBuffer != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *backBufferOut = backBuffer_;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture8** texture) try {
+  if (texture == nullptr) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (ProfileFails("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
+  HRESULT hr = D3D_OK;
+  *texture = Texture::Create(this, width, height, levels, usage, format, pool, &hr);
+  return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                   IDirect3DVertexBuffer8** vertexBuffer) try {
+  if (vertexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  *vertexBuffer = nullptr;
+  if (ProfileFails("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
+  HRESULT hr = D3D_OK;
+  *vertexBuffer = VertexBuffer::Create(this, length, usage, fvf, pool, &hr);
+  return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer8** indexBuffer) try {
+  if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  *indexBuffer = nullptr;
+  if (ProfileFails("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
+  HRESULT hr = D3D_OK;
+  *indexBuffer = IndexBuffer::Create(this, length, usage, format, pool, &hr);
+  return hr;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (ProfileFails("CreateImageSurface")) return D3DERR_OUTOFVIDEOMEMORY;
+  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize || !IsColorFormat(format)) {
+    return D3DERR_INVALIDCALL;
+  }
+  try {
+    *surface = new ImageSurface(this, width, height, format);
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(IDirect3DSurface8** renderTarget) {
+  return GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, renderTarget);
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) {
+  if (zStencilSurface == nullptr) return D3DERR_INVALIDCALL;
+  *zStencilSurface = depthStencil_;
+  if (depthStencil_ == nullptr) return D3DERR_NOTFOUND;
+  depthStencil_->AddRef();
+  return D3D_OK;
+}
+
+HRESULT SetDeviceWorkerThreads(IDirect3DDevice8* device, UINT count) {
+  auto* ours = dynamic_cast<Device*>(device);
+  if (ours == nullptr) return D3DERR_INVALIDCALL;
+  ours->SetWorkerThreads(count);
+  return D3D_OK;
+}
+
+}  // namespace d3d8

@@ -1,0 +1,236 @@
+// IDirect3DDevice8: scenes, Clear and the four draw calls. Every draw is checked in full against
+// the bound buffers before any vertex is read; a failed check draws nothing. A draw that runs out
+// of memory returns E_OUTOFMEMORY and leaves the frame incomplete: Present drops it.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/d3d8/api/device.h"
+#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/api/profile_hooks.h"
+#include "platform/d3d8/vertex/ff_lighting.h"
+
+namespace d3d8 {
+namespace {
+
+// Vertices (or indices) a primitive count takes; 0 for a type the rasteriser does not draw.
+uint64_t VertexCountFor(D3DPRIMITIVETYPE type, UINT primitiveCount) {
+  switch (type) {
+    case D3DPT_TRIANGLELIST:
+      return 3ull * primitiveCount;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+      return primitiveCount + 2ull;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+HRESULT Device::BeginScene() {
+  if (ProfileFails("BeginScene")) return D3DERR_INVALIDCALL;
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  constexpr DWORD kAllFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+  if (flags == 0 || (flags & ~kAllFlags) != 0) return D3DERR_INVALIDCALL;
+  if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
+  raster::DepthBuffer* depth = depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr;
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depth == nullptr) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) != 0 && !HasStencil(depth->Format())) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
+  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  renderer_.Clear(state_, count, rects, flags, color, z, stencil, backBuffer_->Buffer(), depth);
+  return D3D_OK;
+}
+
+HRESULT Device::BindStreams(const InputLayout& layout, uint64_t first, uint64_t count, StreamData* streams) const {
+  for (UINT s = 0; s < kMaxStreams; ++s) {
+    if (layout.streamSize[s] == 0) continue;
+    const Stream& stream = streams_[s];
+    if (stream.buffer == nullptr || stream.stride < layout.streamSize[s]) return D3DERR_INVALIDCALL;
+    const BufferStorage& storage = stream.buffer->Storage();
+    uint64_t end = (first + count - 1) * stream.stride + layout.streamExtent[s];
+    if (end > storage.Length()) return D3DERR_INVALIDCALL;
+    streams[s] = StreamData{storage.Data(), storage.Length(), stream.stride};
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCount, UINT minIndex, UINT numVertices) {
+  try {
+    indexScratch_.resize(indexCount);
+  } catch (const std::bad_alloc&) {
+    frameIncomplete_ = true;
+    return E_OUTOFMEMORY;
+  }
+  uint64_t end = static_cast<uint64_t>(minIndex) + numVertices;
+  for (UINT i = 0; i < indexCount; ++i) {
+    uint32_t index;
+    if (indexSize == 2) {
+      uint16_t index16;
+      std::memcpy(&index16, data + 2ull * i, sizeof(index16));
+      index = index16;
+    } else {
+      std::memcpy(&index, data + 4ull * i, sizeof(index));
+    }
+    // Vertices outside the declared range were never processed: such a draw is refused.
+    if (index < minIndex || index >= end) return D3DERR_INVALIDCALL;
+    indexScratch_[i] = index - minIndex;
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
+                               const shader::Program* program, const StreamData* streams, UINT first, UINT count,
+                               const uint32_t* indices) try {
+  vertexScratch_.resize(count);
+  // Registers the layout does not fill read (0, 0, 0, 1).
+  for (InputRegisters& registers : inputScratch_) {
+    for (auto& reg : registers) {
+      reg[0] = reg[1] = reg[2] = 0.0f;
+      reg[3] = 1.0f;
+    }
+  }
+  ff::Setup setup;
+  if (program == nullptr) ff::PrepareSetup(state_, layout, &setup);
+  for (UINT done = 0; done < count;) {
+    size_t batch = std::min<size_t>(kVertexBatch, count - done);
+    FetchVertices(layout, streams, first + done, batch, inputScratch_);
+    if (program != nullptr) {
+      shader::RunProgram(*program, constants_, inputScratch_, vertexScratch_.data() + done, batch);
+    } else {
+      ff::ProcessVertices(setup, inputScratch_, vertexScratch_.data() + done, batch);
+    }
+    done += static_cast<UINT>(batch);
+  }
+  raster::DrawCall call;
+  call.primitiveType = type;
+  call.primitiveCount = primitiveCount;
+  call.vertices = vertexScratch_.data();
+  call.vertexCount = count;
+  call.indices = indices;
+  call.pretransformed = program == nullptr && layout.pretransformed;
+  renderer_.Draw(state_, call, backBuffer_->Buffer(), depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr);
+  return D3D_OK;
+} catch (const std::bad_alloc&) {
+  frameIncomplete_ = true;
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
+  uint64_t vertexCount = VertexCountFor(primitiveType, primitiveCount);
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || vertexCount == 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  const InputLayout* layout = nullptr;
+  const shader::Program* program = nullptr;
+  if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
+  StreamData streams[kMaxStreams];
+  if (FAILED(BindStreams(*layout, startVertex, vertexCount, streams))) return D3DERR_INVALIDCALL;
+  return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, startVertex,
+                        static_cast<UINT>(vertexCount), nullptr);
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minIndex, UINT numVertices,
+                                     UINT startIndex, UINT primitiveCount) {
+  uint64_t indexCount = VertexCountFor(primitiveType, primitiveCount);
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || indexCount == 0 ||
+      numVertices == 0 || indices_ == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  const InputLayout* layout = nullptr;
+  const shader::Program* program = nullptr;
+  if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
+  const BufferStorage& storage = indices_->Storage();
+  UINT indexSize = indices_->IndexSize();
+  if ((static_cast<uint64_t>(startIndex) + indexCount) * indexSize > storage.Length()) return D3DERR_INVALIDCALL;
+  uint64_t first = static_cast<uint64_t>(baseVertexIndex_) + minIndex;
+  if (first + numVertices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
+  StreamData streams[kMaxStreams];
+  if (FAILED(BindStreams(*layout, first, numVertices, streams))) return D3DERR_INVALIDCALL;
+  if (HRESULT hr = GatherIndices(storage.Data() + static_cast<uint64_t>(startIndex) * indexSize, indexSize,
+                                 static_cast<UINT>(indexCount), minIndex, numVertices);
+      FAILED(hr)) {
+    return hr;
+  }
+  return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, static_cast<UINT>(first),
+                        numVertices, indexScratch_.data());
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const void* vertexStreamZeroData,
+                                UINT vertexStreamZeroStride) {
+  uint64_t vertexCount = VertexCountFor(primitiveType, primitiveCount);
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || vertexCount == 0 ||
+      vertexStreamZeroData == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  const InputLayout* layout = nullptr;
+  const shader::Program* program = nullptr;
+  if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
+  for (UINT s = 1; s < kMaxStreams; ++s) {
+    if (layout->streamSize[s] != 0) return D3DERR_INVALIDCALL;  // user memory is stream 0 only
+  }
+  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > kMaxStreamStride) {
+    return D3DERR_INVALIDCALL;
+  }
+  StreamData streams[kMaxStreams];
+  streams[0] = StreamData{static_cast<const uint8_t*>(vertexStreamZeroData),
+                          vertexCount * vertexStreamZeroStride, vertexStreamZeroStride};
+  HRESULT hr = ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, 0,
+                              static_cast<UINT>(vertexCount), nullptr);
+  // As on the platform, a draw from user memory leaves stream 0 unbound.
+  SetStreamSource(0, nullptr, 0);
+  return hr;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minVertexIndex, UINT numVertexIndices,
+                                       UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
+                                       const void* vertexStreamZeroData, UINT vertexStreamZeroStride) {
+  uint64_t indexCount = VertexCountFor(primitiveType, primitiveCount);
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || indexCount == 0 ||
+      numVertexIndices == 0 || indexData == nullptr || vertexStreamZeroData == nullptr ||
+      (indexDataFormat != D3DFMT_INDEX16 && indexDataFormat != D3DFMT_INDEX32)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (static_cast<uint64_t>(minVertexIndex) + numVertexIndices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
+  const InputLayout* layout = nullptr;
+  const shader::Program* program = nullptr;
+  if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
+  for (UINT s = 1; s < kMaxStreams; ++s) {
+    if (layout->streamSize[s] != 0) return D3DERR_INVALIDCALL;
+  }
+  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > kMaxStreamStride) {
+    return D3DERR_INVALIDCALL;
+  }
+  UINT indexSize = indexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
+  if (HRESULT hr = GatherIndices(static_cast<const uint8_t*>(indexData), indexSize, static_cast<UINT>(indexCount),
+                                 minVertexIndex, numVertexIndices);
+      FAILED(hr)) {
+    return hr;
+  }
+  StreamData streams[kMaxStreams];
+  uint64_t length = (static_cast<uint64_t>(minVertexIndex) + numVertexIndices) * vertexStreamZeroStride;
+  streams[0] = StreamData{static_cast<const uint8_t*>(vertexStreamZeroData), length, vertexStreamZeroStride};
+  HRESULT hr = ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, minVertexIndex,
+                              numVertexIndices, indexScratch_.data());
+  SetStreamSource(0, nullptr, 0);
+  SetIndices(nullptr, 0);
+  return hr;
+}
+
+}  // namespace d3d8

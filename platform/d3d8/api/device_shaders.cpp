@@ -1,0 +1,103 @@
+// IDirect3DDevice8: vertex shader handles, vertex formats and the shader constants. Creating a
+// shader and setting a vertex format build tables: running out of memory for them is the call's
+// failure result.
+#include <cstring>
+#include <new>
+
+#include "platform/d3d8/api/device.h"
+#include "platform/d3d8/api/profile_hooks.h"
+
+namespace d3d8 {
+namespace {
+
+// Shader handles are odd, vertex format codes never are (bit 0 is reserved in them).
+bool IsShaderHandle(DWORD handle) { return (handle & 1) != 0; }
+
+}  // namespace
+
+HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) try {
+  if (ProfileFails("CreateVertexShader")) return D3DERR_INVALIDCALL;
+  if (declaration == nullptr || handle == nullptr) return D3DERR_INVALIDCALL;
+  if ((usage & ~static_cast<DWORD>(D3DUSAGE_SOFTWAREPROCESSING)) != 0) return D3DERR_INVALIDCALL;
+  auto shader = std::make_unique<VertexShader>();
+  if (HRESULT hr = shader::ParseDeclaration(declaration, &shader->declaration); FAILED(hr)) return hr;
+  if (!LayoutFromDeclaration(shader->declaration, &shader->layout)) return D3DERR_INVALIDCALL;
+  if (function != nullptr) {
+    if (HRESULT hr = shader::CreateProgram(function, shader->declaration, &shader->program); FAILED(hr)) return hr;
+  } else if (((shader->layout.registerMask >> kPositionRegister) & 1) == 0) {
+    return D3DERR_INVALIDCALL;  // fixed-function processing needs a position
+  }
+  if (nextShaderHandle_ == 0xFFFFFFFFu) return D3DERR_OUTOFVIDEOMEMORY;
+  shaders_.emplace(nextShaderHandle_, std::move(shader));
+  *handle = nextShaderHandle_;
+  nextShaderHandle_ += 2;
+  return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::SetVertexShader(DWORD handle) try {
+  if (IsShaderHandle(handle)) {
+    auto found = shaders_.find(handle);
+    if (found == shaders_.end()) return D3DERR_INVALIDCALL;
+    for (const shader::ConstantLoad& load : found->second->declaration.constants) {
+      if (load.reg < static_cast<UINT>(shader::kConstantRegisters)) std::memcpy(constants_[load.reg], load.value, sizeof(load.value));
+    }
+  } else if (handle != 0) {
+    InputLayout layout;
+    if (!LayoutFromFvf(handle, &layout)) return D3DERR_INVALIDCALL;
+    fvfLayout_ = std::move(layout);
+  }
+  // 0 is the state of a new device: nothing to draw with, yet a value a caller may restore.
+  currentShader_ = handle;
+  return D3D_OK;
+} catch (const std::bad_alloc&) {
+  return E_OUTOFMEMORY;
+}
+
+HRESULT Device::GetVertexShader(DWORD* handle) {
+  if (handle == nullptr) return D3DERR_INVALIDCALL;
+  *handle = currentShader_;
+  return D3D_OK;
+}
+
+HRESULT Device::DeleteVertexShader(DWORD handle) {
+  if (!IsShaderHandle(handle) || shaders_.erase(handle) == 0) return D3DERR_INVALIDCALL;
+  if (currentShader_ == handle) currentShader_ = 0;
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexShaderConstant(DWORD registerIndex, const void* constantData, DWORD constantCount) {
+  if (static_cast<uint64_t>(registerIndex) + constantCount > static_cast<uint64_t>(shader::kConstantRegisters)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (constantCount == 0) return D3D_OK;
+  if (constantData == nullptr) return D3DERR_INVALIDCALL;
+  std::memcpy(constants_[registerIndex], constantData, sizeof(float) * 4 * constantCount);
+  return D3D_OK;
+}
+
+HRESULT Device::GetVertexShaderConstant(DWORD registerIndex, void* constantData, DWORD constantCount) {
+  if (static_cast<uint64_t>(registerIndex) + constantCount > static_cast<uint64_t>(shader::kConstantRegisters)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (constantCount == 0) return D3D_OK;
+  if (constantData == nullptr) return D3DERR_INVALIDCALL;
+  std::memcpy(constantData, constants_[registerIndex], sizeof(float) * 4 * constantCount);
+  return D3D_OK;
+}
+
+HRESULT Device::CurrentVertexPath(const InputLayout** layout, const shader::Program** program) const {
+  if (currentShader_ == 0) return D3DERR_INVALIDCALL;
+  if (IsShaderHandle(currentShader_)) {
+    const VertexShader& shader = *shaders_.at(currentShader_);
+    *layout = &shader.layout;
+    *program = shader.program.get();
+  } else {
+    *layout = &fvfLayout_;
+    *program = nullptr;
+  }
+  return D3D_OK;
+}
+
+}  // namespace d3d8

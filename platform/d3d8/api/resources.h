@@ -1,0 +1,209 @@
+// The device's resources: image surfaces in system memory, the back buffer and the depth-stencil
+// surface, textures with their levels, and vertex and index buffers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/api/device_child.h"
+#include "platform/d3d8/api/ref_counted.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/renderer.h"
+
+namespace d3d8 {
+
+// A surface in system memory (CreateImageSurface): the destination of GetFrontBuffer.
+class ImageSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
+ public:
+  ImageSurface(Device* device, UINT width, UINT height, D3DFORMAT format);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  UINT Width() const { return width_; }
+  UINT Height() const { return height_; }
+  D3DFORMAT Format() const { return format_; }
+  bool Locked() const { return locked_; }
+  uint8_t* Bits() { return bits_.data(); }
+  int Pitch() const { return pitch_; }
+
+ private:
+  UINT width_;
+  UINT height_;
+  D3DFORMAT format_;
+  int pitch_;
+  std::vector<uint8_t> bits_;
+  bool locked_ = false;
+};
+
+// The back buffer. Its pixels can be locked only when it holds one sample per pixel.
+class RenderTargetSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
+ public:
+  RenderTargetSurface(Device* device, std::unique_ptr<raster::ColorBuffer> buffer, D3DMULTISAMPLE_TYPE multiSample);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  raster::ColorBuffer* Buffer() { return buffer_.get(); }
+  bool Locked() const { return locked_; }
+
+ private:
+  std::unique_ptr<raster::ColorBuffer> buffer_;
+  D3DMULTISAMPLE_TYPE multiSample_;
+  bool locked_ = false;
+};
+
+// The automatic depth-stencil surface; its samples stay inside the pipeline (not lockable).
+class DepthStencilSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
+ public:
+  DepthStencilSurface(Device* device, std::unique_ptr<raster::DepthBuffer> buffer, D3DMULTISAMPLE_TYPE multiSample);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  raster::DepthBuffer* Buffer() { return buffer_.get(); }
+
+ private:
+  std::unique_ptr<raster::DepthBuffer> buffer_;
+  D3DMULTISAMPLE_TYPE multiSample_;
+};
+
+class Texture;
+
+// One level of a texture as a surface. It has no count of its own: references go to the texture,
+// as the platform does.
+class TextureLevelSurface final : public IDirect3DSurface8 {
+ public:
+  TextureLevelSurface(Texture* texture, UINT level) : texture_(texture), level_(level) {}
+  ~TextureLevelSurface() override = default;
+
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+ private:
+  Texture* texture_;
+  UINT level_;
+};
+
+class Texture final : public RefCounted<IDirect3DTexture8>, public DeviceChild {
+ public:
+  // Checks the arguments as CreateTexture does; null result on failure with *result set.
+  static Texture* Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool, HRESULT* result);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  DWORD SetPriority(DWORD priority) override;
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+  DWORD SetLOD(DWORD lodNew) override;
+  DWORD GetLOD() override { return lod_; }
+  DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) override;
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect(UINT level) override;
+  HRESULT AddDirtyRect(const RECT* dirtyRect) override;
+
+  D3DPOOL Pool() const { return pool_; }
+  // What the samplers read.
+  const raster::TextureView* View() const { return &view_; }
+
+ private:
+  struct Level {
+    UINT width;
+    UINT height;
+    int pitch;
+    std::vector<uint8_t> bits;
+    bool locked = false;
+    std::unique_ptr<TextureLevelSurface> surface;
+  };
+  Texture(Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+  DWORD usage_;
+  D3DFORMAT format_;
+  D3DPOOL pool_;
+  DWORD priority_ = 0;
+  DWORD lod_ = 0;
+  std::vector<Level> levels_;
+  raster::TextureView view_;
+};
+
+// Memory shared by vertex and index buffers: bounds-checked locks that may nest.
+class BufferStorage {
+ public:
+  explicit BufferStorage(UINT length) : bytes_(length) {}
+  HRESULT Lock(UINT offset, UINT size, BYTE** data);
+  HRESULT Unlock();
+  const uint8_t* Data() const { return bytes_.data(); }
+  UINT Length() const { return static_cast<UINT>(bytes_.size()); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  UINT lockCount_ = 0;
+};
+
+class VertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>, public DeviceChild {
+ public:
+  static VertexBuffer* Create(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, HRESULT* result);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  DWORD SetPriority(DWORD priority) override;
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override;
+  HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+  const BufferStorage& Storage() const { return storage_; }
+
+ private:
+  VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+  BufferStorage storage_;
+  DWORD usage_;
+  DWORD fvf_;
+  D3DPOOL pool_;
+  DWORD priority_ = 0;
+};
+
+class IndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>, public DeviceChild {
+ public:
+  static IndexBuffer* Create(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                             HRESULT* result);
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
+  DWORD SetPriority(DWORD priority) override;
+  DWORD GetPriority() override { return priority_; }
+  void PreLoad() override {}
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+  HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override;
+  HRESULT Unlock() override;
+  HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+  const BufferStorage& Storage() const { return storage_; }
+  D3DFORMAT Format() const { return format_; }
+  UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+
+ private:
+  IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+  BufferStorage storage_;
+  DWORD usage_;
+  D3DFORMAT format_;
+  D3DPOOL pool_;
+  DWORD priority_ = 0;
+};
+
+}  // namespace d3d8

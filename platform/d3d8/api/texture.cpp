@@ -1,0 +1,130 @@
+// IDirect3DTexture8 and the surfaces of its levels.
+#include <algorithm>
+#include <new>
+
+#include "platform/d3d8/api/caps.h"
+#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/api/profile_hooks.h"
+#include "platform/d3d8/api/resources.h"
+
+namespace d3d8 {
+namespace {
+
+UINT FullChainLength(UINT width, UINT height) {
+  UINT levels = 1;
+  for (UINT size = std::max(width, height); size > 1; size /= 2) ++levels;
+  return levels;
+}
+
+}  // namespace
+
+Texture::Texture(Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : DeviceChild(device), usage_(usage), format_(format), pool_(pool) {}
+
+Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool, HRESULT* result) {
+  *result = D3DERR_INVALIDCALL;
+  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) return nullptr;
+  if (!IsColorFormat(format)) return nullptr;
+  // Render-target and depth textures need SetRenderTarget, which this device does not have.
+  if ((usage & ~static_cast<DWORD>(D3DUSAGE_DYNAMIC)) != 0) return nullptr;
+  if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return nullptr;
+  UINT fullChain = FullChainLength(width, height);
+  if (levels == 0) levels = fullChain;
+  if (levels > fullChain || levels > static_cast<UINT>(raster::kMaxMipLevels)) return nullptr;
+
+  Texture* texture = new (std::nothrow) Texture(device, usage, format, pool);
+  if (texture == nullptr) {
+    *result = E_OUTOFMEMORY;
+    return nullptr;
+  }
+  try {
+    int bytesPerPixel = BytesPerPixel(format);
+    texture->levels_.resize(levels);
+    texture->view_.format = format;
+    texture->view_.levelCount = static_cast<int>(levels);
+    for (UINT i = 0; i < levels; ++i) {
+      Level& level = texture->levels_[i];
+      level.width = std::max<UINT>(1, width >> i);
+      level.height = std::max<UINT>(1, height >> i);
+      level.pitch = static_cast<int>(level.width) * bytesPerPixel;
+      level.bits.assign(static_cast<size_t>(level.pitch) * level.height, 0);
+      texture->view_.levels[i] = raster::TextureLevel{level.bits.data(), static_cast<int>(level.width),
+                                                      static_cast<int>(level.height), level.pitch};
+    }
+  } catch (const std::bad_alloc&) {
+    texture->Release();
+    *result = D3DERR_OUTOFVIDEOMEMORY;
+    return nullptr;
+  }
+  *result = D3D_OK;
+  return texture;
+}
+
+DWORD Texture::SetPriority(DWORD priority) {
+  DWORD old = priority_;
+  priority_ = priority;
+  return old;
+}
+
+DWORD Texture::SetLOD(DWORD lodNew) {
+  // Only managed textures have a level of detail to set.
+  if (pool_ != D3DPOOL_MANAGED) return 0;
+  DWORD old = lod_;
+  lod_ = std::min<DWORD>(lodNew, static_cast<DWORD>(levels_.size()) - 1);
+  return old;
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+  if (level >= levels_.size() || desc == nullptr) return D3DERR_INVALIDCALL;
+  const Level& l = levels_[level];
+  *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, static_cast<UINT>(l.bits.size()),
+                          D3DMULTISAMPLE_NONE, l.width, l.height};
+  return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) {
+  if (surfaceLevel == nullptr) return D3DERR_INVALIDCALL;
+  *surfaceLevel = nullptr;
+  if (level >= levels_.size()) return D3DERR_INVALIDCALL;
+  Level& l = levels_[level];
+  if (!l.surface) {
+    l.surface.reset(new (std::nothrow) TextureLevelSurface(this, level));
+    if (!l.surface) return E_OUTOFMEMORY;
+  }
+  l.surface->AddRef();
+  *surfaceLevel = l.surface.get();
+  return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
+  if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
+  if (level >= levels_.size() || levels_[level].locked) return D3DERR_INVALIDCALL;
+  Level& l = levels_[level];
+  HRESULT hr = LockPixelRect(l.bits.data(), l.pitch, BytesPerPixel(format_), static_cast<int>(l.width),
+                             static_cast<int>(l.height), rect, lockedRect);
+  if (SUCCEEDED(hr)) l.locked = true;
+  return hr;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
+  levels_[level].locked = false;
+  return D3D_OK;
+}
+
+HRESULT Texture::AddDirtyRect(const RECT* /*dirtyRect*/) {
+  // The samplers read the texture's own memory: nothing is ever stale.
+  return D3D_OK;
+}
+
+ULONG TextureLevelSurface::AddRef() { return texture_->AddRef(); }
+ULONG TextureLevelSurface::Release() { return texture_->Release(); }
+HRESULT TextureLevelSurface::GetDevice(IDirect3DDevice8** device) { return texture_->GetDevice(device); }
+HRESULT TextureLevelSurface::GetDesc(D3DSURFACE_DESC* desc) { return texture_->GetLevelDesc(level_, desc); }
+HRESULT TextureLevelSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
+  return texture_->LockRect(level_, lockedRect, rect, flags);
+}
+HRESULT TextureLevelSurface::UnlockRect() { return texture_->UnlockRect(level_); }
+
+}  // namespace d3d8

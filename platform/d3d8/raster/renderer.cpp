@@ -1,0 +1,233 @@
+// The Renderer: runs a draw's stages (assembly, clipping, setup on the calling side in chunks;
+// rasterisation in screen tiles on every thread), the clears and the resolve.
+#include "platform/d3d8/raster/renderer.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/raster/clipper.h"
+#include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/primitive_assembly.h"
+#include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/target_storage.h"
+#include "platform/d3d8/raster/thread_pool.h"
+
+namespace d3d8::raster {
+
+namespace {
+
+// Tiles have a fixed size whatever the thread count, and each tile draws its triangles in
+// submission order, so the image never depends on how tiles are shared out.
+constexpr int kTileSize = 64;
+// Triangles set up per task.
+constexpr uint32_t kSetupChunk = 256;
+
+// One worker per core the process may run on: a process confined to two cores (a container, a
+// CPU set) gets two workers, not one per core of the machine.
+int DefaultThreadCount() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+bool FinitePosition(const ShadedVertex& v) {
+  return std::isfinite(v.position[0]) && std::isfinite(v.position[1]) && std::isfinite(v.position[2]) &&
+         std::isfinite(v.position[3]);
+}
+
+// Assembly, clipping and setup of one triangle of the draw; appends what is left to `out`.
+void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::vector<Triangle>* out) {
+  TriangleIndices ti;
+  if (!AssembleTriangle(call, i, &ti)) return;
+  const ShadedVertex* v[3] = {&call.vertices[ti.v[0]], &call.vertices[ti.v[1]], &call.vertices[ti.v[2]]};
+  Triangle t;
+  if (call.pretransformed) {
+    const ScreenVertex sv[3] = {ToScreen(s, *v[0], true), ToScreen(s, *v[1], true), ToScreen(s, *v[2], true)};
+    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
+    return;
+  }
+  if (!FinitePosition(*v[0]) || !FinitePosition(*v[1]) || !FinitePosition(*v[2])) return;
+  const uint32_t codes[3] = {Outcode(v[0]->position), Outcode(v[1]->position), Outcode(v[2]->position)};
+  if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
+  if ((codes[0] | codes[1] | codes[2]) == 0) {
+    const ScreenVertex sv[3] = {ToScreen(s, *v[0], false), ToScreen(s, *v[1], false), ToScreen(s, *v[2], false)};
+    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
+    return;
+  }
+  ShadedVertex polygon[kMaxClipVertices];
+  const int n = ClipTriangle(*v[0], *v[1], *v[2], codes[0] | codes[1] | codes[2], polygon);
+  for (int k = 0; k < n; ++k) {
+    if (!(polygon[k].position[3] > 0.0f)) return;
+  }
+  // The clipped polygon as a fan; flat shading keeps the original first vertex's colours.
+  for (int k = 1; k + 1 < n; ++k) {
+    const ScreenVertex sv[3] = {ToScreen(s, polygon[0], false), ToScreen(s, polygon[k], false),
+                                ToScreen(s, polygon[k + 1], false)};
+    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
+  }
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  explicit Impl(int threads) : pool(threads) {}
+  ThreadPool pool;
+  bool reference = false;
+  // The triangles one setup task made, and for each tile the ones among them that touch it;
+  // kept between draws so that their storage is reused.
+  struct Chunk {
+    std::vector<Triangle> triangles;
+    std::vector<std::vector<uint32_t>> bins;
+  };
+  std::vector<Chunk> chunks;
+};
+
+Renderer::Renderer(int threadCount)
+    : impl_(std::make_unique<Impl>(threadCount > 0 ? threadCount : DefaultThreadCount())) {}
+Renderer::~Renderer() = default;
+
+void Renderer::SetThreadCount(int threadCount) {
+  const int n = threadCount > 0 ? threadCount : DefaultThreadCount();
+  if (n != impl_->pool.Size()) impl_->pool.Resize(n);
+}
+int Renderer::ThreadCount() const { return impl_->pool.Size(); }
+
+void Renderer::SetReferenceRasteriser(bool reference) { impl_->reference = reference; }
+
+void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                     DWORD stencil, ColorBuffer* colorBuffer, DepthBuffer* depthBuffer) {
+  ColorBuffer::Impl* cb = (flags & D3DCLEAR_TARGET) && colorBuffer ? colorBuffer->impl() : nullptr;
+  DepthBuffer::Impl* db = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depthBuffer ? depthBuffer->impl() : nullptr;
+  if (!cb && !db) return;
+  // The viewport bounds every clear; rectangles cut it further.
+  const D3DVIEWPORT8& vp = state.viewport;
+  const int64_t vx0 = vp.X, vy0 = vp.Y, vx1 = vx0 + vp.Width, vy1 = vy0 + vp.Height;
+
+  const uint32_t argb = cb ? QuantiseArgb(color, cb->format) : 0;
+  const uint16_t rgb565 = ArgbTo565(color);
+  const uint32_t depthValue = db ? QuantiseDepth(z, db->depthBits) : 0;
+  const uint8_t stencilValue = db && db->stencilBits ? static_cast<uint8_t>(stencil & ((1u << db->stencilBits) - 1)) : 0;
+  const bool clearDepth = db && (flags & D3DCLEAR_ZBUFFER);
+  const bool clearStencil = db && (flags & D3DCLEAR_STENCIL) && db->stencilBits > 0;
+
+  auto clearRow = [&](const PixelRect& r, int y) {
+    if (cb && y < cb->height) {
+      const int x1 = std::min(r.x1, cb->width);
+      if (r.x0 < x1) {
+        if (cb->samples > 1) {
+          std::fill(cb->SampleRow(y) + static_cast<size_t>(r.x0) * cb->samples,
+                    cb->SampleRow(y) + static_cast<size_t>(x1) * cb->samples, argb);
+        } else if (cb->bytesPerPixel == 2) {
+          uint16_t* p = reinterpret_cast<uint16_t*>(cb->Row(y));
+          std::fill(p + r.x0, p + x1, rgb565);
+        } else {
+          uint32_t* p = reinterpret_cast<uint32_t*>(cb->Row(y));
+          std::fill(p + r.x0, p + x1, argb);
+        }
+      }
+    }
+    if (db && y < db->height) {
+      const int x1 = std::min(r.x1, db->width);
+      if (r.x0 < x1) {
+        const size_t a = static_cast<size_t>(r.x0) * db->samples, b = static_cast<size_t>(x1) * db->samples;
+        if (clearDepth) std::fill(db->DepthRow(y) + a, db->DepthRow(y) + b, depthValue);
+        if (clearStencil) std::fill(db->StencilRow(y) + a, db->StencilRow(y) + b, stencilValue);
+      }
+    }
+  };
+  // Each area in turn, in bands of rows per task.
+  constexpr int kBand = 16;
+  auto clearArea = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    x0 = std::max(x0, vx0);
+    y0 = std::max(y0, vy0);
+    x1 = std::min(x1, vx1);
+    y1 = std::min(y1, vy1);
+    if (x0 >= x1 || y0 >= y1) return;
+    const PixelRect r{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    impl_->pool.Run((r.y1 - r.y0 + kBand - 1) / kBand, [&](int band) {
+      const int y0 = r.y0 + band * kBand, y1 = std::min(r.y1, y0 + kBand);
+      for (int y = y0; y < y1; ++y) clearRow(r, y);
+    });
+  };
+  if (count == 0 || !rects) {
+    clearArea(vx0, vy0, vx1, vy1);
+  } else {
+    for (DWORD i = 0; i < count; ++i) clearArea(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  }
+}
+
+void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth) {
+  if (!target || !call.vertices || call.vertexCount == 0) return;
+  const DrawState s = DeriveDrawState(state, *target, depth);
+  if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
+  const uint32_t count = TriangleCount(call);
+  if (count == 0) return;
+
+  // Assembly, clipping, setup and binning in chunks of the draw; a tile reads the chunks in
+  // order, so it sees its triangles in submission order.
+  Impl& m = *impl_;
+  const int tilesX = (s.x1 + kTileSize - 1) / kTileSize, tilesY = (s.y1 + kTileSize - 1) / kTileSize;
+  const int tileCount = tilesX * tilesY;
+  const int chunkCount = static_cast<int>((count + kSetupChunk - 1) / kSetupChunk);
+  if (static_cast<int>(m.chunks.size()) < chunkCount) m.chunks.resize(chunkCount);
+  m.pool.Run(chunkCount, [&](int c) {
+    Impl::Chunk& chunk = m.chunks[c];
+    chunk.triangles.clear();
+    if (static_cast<int>(chunk.bins.size()) < tileCount) chunk.bins.resize(tileCount);
+    for (int i = 0; i < tileCount; ++i) chunk.bins[i].clear();
+    const uint32_t first = static_cast<uint32_t>(c) * kSetupChunk;
+    const uint32_t last = std::min(count, first + kSetupChunk);
+    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, i, &chunk.triangles);
+    for (uint32_t i = 0; i < chunk.triangles.size(); ++i) {
+      const Triangle& t = chunk.triangles[i];
+      for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
+        for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) chunk.bins[ty * tilesX + tx].push_back(i);
+      }
+    }
+  });
+
+  const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
+  const SamplePattern& pattern = CoveragePattern(s);
+  const bool reference = m.reference;
+  m.pool.Run(tileCount, [&](int tile) {
+    const int tx = tile % tilesX, ty = tile / tilesX;
+    const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
+                         std::min((tx + 1) * kTileSize, s.x1), std::min((ty + 1) * kTileSize, s.y1)};
+    for (int c = 0; c < chunkCount; ++c) {
+      const Impl::Chunk& chunk = m.chunks[c];
+      for (uint32_t index : chunk.bins[tile]) {
+        const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
+        if (reference) {
+          RasterTriangleReference(ctx, rt, rect);
+        } else {
+          RasterTriangle(ctx, rt, rect);
+        }
+      }
+    }
+  });
+}
+
+void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
+  const ColorBuffer::Impl& b = *buffer.impl();
+  constexpr int kBand = 16;
+  impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
+    for (int y = band * kBand; y < std::min(b.height, (band + 1) * kBand); ++y) {
+      ResolveRowToArgb(b, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
+    }
+  });
+}
+
+void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement) {
+  const ColorBuffer::Impl& b = *buffer.impl();
+  const std::vector<int> columns = NearestColumns(placement, b.width);
+  constexpr int kBand = 16;
+  impl_->pool.Run((view.height + kBand - 1) / kBand, [&](int band) {
+    ResolveRowsToView(b, view, placement, columns.data(), band * kBand, std::min(view.height, (band + 1) * kBand));
+  });
+}
+
+}  // namespace d3d8::raster

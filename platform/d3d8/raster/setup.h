@@ -1,0 +1,64 @@
+// Triangle setup: viewport transform, snapping to fixed point, culling, edge functions with the
+// fill rule, and the planes of the attributes.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/vertex.h"
+
+namespace d3d8::raster {
+
+// A value over the screen: value(x, y) = (at0 + ddy * (y - refY)) + ddx * (x - refX), evaluated in
+// exactly this order everywhere, so that any rasteriser gets the same bits for the same pixel.
+struct Plane {
+  float at0, ddx, ddy;
+};
+
+inline float EvalPlane(const Plane& p, float fx, float fy) { return (p.at0 + p.ddy * fy) + p.ddx * fx; }
+inline float EvalPlaneRow(const Plane& p, float fy) { return p.at0 + p.ddy * fy; }
+
+// E(px, py) = a px + b py + c over coordinates in 1/256 pixel, exact in 64 bits; a sample is
+// inside when E >= 0 for all three edges (the fill rule's tie-break is folded into c).
+struct Edge {
+  int64_t a, b, c;
+};
+
+// A vertex after the viewport transform: screen x, y in pixels, depth in [MinZ, MaxZ], q = 1/w.
+struct ScreenVertex {
+  float x, y, z, q;
+  const ShadedVertex* attributes;
+};
+
+struct Triangle {
+  Edge edges[3];
+  int minX, minY, maxX, maxY;  // pixels it may touch, inclusive, inside the viewport
+  float refX, refY;            // where the planes are anchored, in pixels
+  Plane z;                     // depth, linear in screen space
+  Plane q;                     // 1/w; the planes below hold attribute / w
+  Plane diffuse[4];
+  Plane specular[4];
+  Plane tex[kMaxTexCoordSets][2];
+  // Colours that do not vary over the triangle (flat shading, or equal at all three vertices),
+  // as 0xAARRGGBB; the planes above are not set up for them.
+  bool constantDiffuse, constantSpecular;
+  uint32_t flatDiffuse, flatSpecular;
+};
+
+// Screen position of a clip-space vertex (D3D8: x_s = X + (x/w + 1) W/2, y_s = Y + (1 - y/w) H/2,
+// z_s = MinZ + z/w (MaxZ - MinZ)), or of a pre-transformed one.
+ScreenVertex ToScreen(const DrawState& state, const ShadedVertex& v, bool pretransformed);
+
+// False when the triangle draws nothing: culled, degenerate, outside the viewport, or with
+// coordinates that are not finite or too large for fixed point.
+bool SetupTriangle(const DrawState& state, const ScreenVertex (&v)[3], const ShadedVertex& provoking, Triangle* out);
+
+// A colour channel in [0, 1] as 0..255, rounded to nearest (NaN reads as 0). Written with
+// min and max so that loops over it vectorise.
+inline uint32_t ChannelToByte(float c) {
+  const float clamped = std::min(std::max(0.0f, c), 1.0f);  // max(0, NaN) is 0
+  return static_cast<uint32_t>(static_cast<int32_t>(clamped * 255.0f + 0.5f));
+}
+
+}  // namespace d3d8::raster

@@ -1,0 +1,97 @@
+// The storage behind ColorBuffer and DepthBuffer, and the conversions between 8-bit channels and
+// the render-target formats. Shared by the output stage, the clears and the resolve.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d8/raster/renderer.h"
+
+namespace d3d8::raster {
+
+// Colour samples. One sample: rows in the target's own format (4 or 2 bytes a pixel), so that a
+// lock can hand them out. More samples: one 0xAARRGGBB word per sample, a pixel's samples
+// side by side, already rounded to the target's precision (so blending reads what is stored).
+struct ColorBuffer::Impl {
+  int width = 0;
+  int height = 0;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  int samples = 1;
+  int bytesPerPixel = 4;  // of the single-sample rows
+  int pitch = 0;
+  std::vector<uint8_t> rows;       // samples == 1
+  std::vector<uint32_t> sampled;   // samples > 1: (y * width + x) * samples + s
+
+  uint32_t* SampleRow(int y) { return sampled.data() + static_cast<size_t>(y) * width * samples; }
+  const uint32_t* SampleRow(int y) const { return sampled.data() + static_cast<size_t>(y) * width * samples; }
+  uint8_t* Row(int y) { return rows.data() + static_cast<size_t>(y) * pitch; }
+  const uint8_t* Row(int y) const { return rows.data() + static_cast<size_t>(y) * pitch; }
+};
+
+// Depth samples hold the quantised depth (depthBits wide) in 32 bits, so compares are integer
+// compares and EQUAL finds the value written before; stencil, when the format has it, sits in its
+// own plane with the same indexing: (y * width + x) * samples + s.
+struct DepthBuffer::Impl {
+  int width = 0;
+  int height = 0;
+  D3DFORMAT format = D3DFMT_UNKNOWN;
+  int samples = 1;
+  int depthBits = 24;
+  int stencilBits = 0;
+  std::vector<uint32_t> depth;
+  std::vector<uint8_t> stencil;
+
+  uint32_t* DepthRow(int y) { return depth.data() + static_cast<size_t>(y) * width * samples; }
+  uint8_t* StencilRow(int y) { return stencil.data() + static_cast<size_t>(y) * width * samples; }
+};
+
+inline bool FormatHasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8; }
+
+// 8-bit channel to n bits and back, rounding to nearest.
+inline uint32_t To5(uint32_t c) { return (c * 31 + 127) / 255; }
+inline uint32_t To6(uint32_t c) { return (c * 63 + 127) / 255; }
+inline uint32_t From5(uint32_t c) { return (c * 255 + 15) / 31; }
+inline uint32_t From6(uint32_t c) { return (c * 255 + 31) / 63; }
+
+inline uint16_t ArgbTo565(uint32_t argb) {
+  return static_cast<uint16_t>((To5((argb >> 16) & 0xFF) << 11) | (To6((argb >> 8) & 0xFF) << 5) |
+                               To5(argb & 0xFF));
+}
+inline uint32_t R565ToArgb(uint32_t p) {
+  return 0xFF000000u | (From5((p >> 11) & 31) << 16) | (From6((p >> 5) & 63) << 8) | From5(p & 31);
+}
+
+// The value a colour has once stored in the format, as 0xAARRGGBB (formats without alpha read 1).
+inline uint32_t QuantiseArgb(uint32_t argb, D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_R5G6B5: return R565ToArgb(ArgbTo565(argb));
+    case D3DFMT_X8R8G8B8: return argb | 0xFF000000u;
+    default: return argb;
+  }
+}
+
+// Depth in [0, 1] to the stored integer of a buffer with `bits` of depth (NaN reads as 0). Up to
+// 24 bits the float product is exact to within the rounding of its last bit.
+inline uint32_t QuantiseDepth(float z, int bits) {
+  const float clamped = std::min(std::max(0.0f, z), 1.0f);  // max(0, NaN) is 0
+  if (bits > 24) return static_cast<uint32_t>(static_cast<double>(clamped) * 4294967295.0 + 0.5);
+  const float maxValue = static_cast<float>((1u << bits) - 1);
+  return static_cast<uint32_t>(static_cast<int32_t>(clamped * maxValue + 0.5f));
+}
+
+}  // namespace d3d8::raster
+
+namespace d3d8::raster {
+
+// One row of the box-filtered resolve into 0xAARRGGBB words.
+void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
+// Rows [firstRow, endRow) of a window surface (16 or 32 bits with channel masks) from the resolve:
+// each pixel of the placement takes the frame pixel under its centre, `columns` naming the frame
+// column of each placement column (NearestColumns); the rest of the row is black. The placement
+// lies inside the view. Rows are independent, so callers may split them over threads.
+void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
+                       const int* columns, int firstRow, int endRow);
+std::vector<int> NearestColumns(const ViewPlacement& placement, int width);
+
+}  // namespace d3d8::raster

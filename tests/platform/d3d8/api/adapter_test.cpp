@@ -1,0 +1,326 @@
+// The adapter: creation, the display's modes and format, the format and multisample checks, and
+// the test profile (answers, caps, counted failures, the call log).
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/raster/renderer.h"
+#include "tests/platform/d3d8/api/device_fixture.h"
+
+namespace d3d8_test {
+namespace {
+
+using win32::headless::ScreenConfig;
+
+class AdapterTest : public HeadlessTest {
+ protected:
+  void Create(const ScreenConfig& config = {}) {
+    win32::headless::Install(config);
+    direct3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+  }
+};
+
+TEST_F(AdapterTest, CreationNeedsTheSdkVersionAndADisplay) {
+  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION - 1), nullptr);
+  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
+  ScreenConfig noDisplay;
+  noDisplay.displayAvailable = false;
+  win32::headless::Install(noDisplay);
+  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+}
+
+// The device presents 5-6-5 and 8-bit channels; a palette or another layout is no display for it.
+TEST_F(AdapterTest, ADesktopOfALayoutTheDeviceCannotPresentToIsNoAdapter) {
+  for (int bits : {8, 15, 12, 0}) {
+    SCOPED_TRACE(bits);
+    ScreenConfig config;
+    config.bitsPerPixel = bits;
+    win32::headless::Install(config);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+  }
+}
+
+TEST_F(AdapterTest, ReferenceCountStartsAtOne) {
+  Create();
+  EXPECT_EQ(direct3d->AddRef(), 2u);
+  EXPECT_EQ(direct3d->Release(), 1u);
+}
+
+TEST_F(AdapterTest, DesktopModeFollowsTheScreen) {
+  struct Case {
+    int bits;
+    D3DFORMAT format;
+  };
+  for (Case c : {Case{32, D3DFMT_X8R8G8B8}, Case{16, D3DFMT_R5G6B5}}) {
+    SCOPED_TRACE(c.bits);
+    ScreenConfig config;
+    config.width = 800;
+    config.height = 600;
+    config.bitsPerPixel = c.bits;
+    win32::headless::Install(config);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 800u);
+    EXPECT_EQ(mode.Height, 600u);
+    EXPECT_EQ(mode.Format, c.format);
+    EXPECT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, nullptr), D3DERR_INVALIDCALL);
+    d3d->Release();
+  }
+}
+
+// Fullscreen modes are emulated on the desktop: the standard sizes on every display and the
+// desktop's own, smallest first, all at the desktop's format and refresh rate.
+TEST_F(AdapterTest, ModesAreTheStandardSizesAndTheDesktopsAtTheDesktopsFormat) {
+  using Size = std::pair<UINT, UINT>;
+  const struct Case {
+    int width, height, bits;
+    std::vector<Size> sizes;
+    D3DFORMAT format;
+  } kCases[] = {
+      {1280, 1024, 32, {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}, D3DFMT_X8R8G8B8},
+      {1024, 768, 16, {{640, 480}, {800, 600}, {1024, 768}}, D3DFMT_R5G6B5},
+      {640, 400, 32, {{640, 400}, {640, 480}, {800, 600}, {1024, 768}}, D3DFMT_X8R8G8B8},
+      {800, 480, 32, {{640, 480}, {800, 480}, {800, 600}, {1024, 768}}, D3DFMT_X8R8G8B8},
+      {3840, 2160, 32, {{640, 480}, {800, 600}, {1024, 768}, {3840, 2160}}, D3DFMT_X8R8G8B8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+    ScreenConfig config;
+    config.width = c.width;
+    config.height = c.height;
+    config.bitsPerPixel = c.bits;
+    Create(config);
+    const UINT count = direct3d->GetAdapterModeCount(D3DADAPTER_DEFAULT);
+    ASSERT_EQ(count, c.sizes.size());
+    for (UINT i = 0; i < count; ++i) {
+      D3DDISPLAYMODE mode{};
+      ASSERT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode), D3D_OK);
+      EXPECT_EQ(Size(mode.Width, mode.Height), c.sizes[i]);
+      EXPECT_EQ(mode.Format, c.format);
+      EXPECT_EQ(mode.RefreshRate, 60u);
+    }
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(direct3d->EnumAdapterModes(D3DADAPTER_DEFAULT, count, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(direct3d->GetAdapterModeCount(1), 0u);
+    direct3d->Release();
+    direct3d = nullptr;
+  }
+}
+
+TEST_F(AdapterTest, CheckDeviceTypeWindowedNeedsTheDesktopDepth) {
+  struct Case {
+    int screenBits;
+    D3DFORMAT display;
+    D3DFORMAT backBuffer;
+    BOOL windowed;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {32, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE, D3D_OK},
+      {32, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, D3D_OK},
+      {32, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, TRUE, D3DERR_NOTAVAILABLE},
+      {32, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE, D3DERR_NOTAVAILABLE},  // not the desktop's format
+      {16, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE, D3D_OK},
+      {16, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, TRUE, D3DERR_NOTAVAILABLE},
+      {32, D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5, TRUE, D3DERR_NOTAVAILABLE},
+      {32, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},  // not a display format
+      {32, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE, D3D_OK},
+      {32, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, D3DERR_NOTAVAILABLE},  // no 16-bit mode listed
+      {16, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screenBits << " bits, display " << c.display << ", back buffer "
+                                    << c.backBuffer << ", windowed " << c.windowed);
+    ScreenConfig config;
+    config.bitsPerPixel = c.screenBits;
+    win32::headless::Install(config);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, c.display, c.backBuffer, c.windowed), c.expected);
+    d3d->Release();
+  }
+}
+
+TEST_F(AdapterTest, CheckDeviceTypeFullscreenAcceptsAListedDisplayFormat) {
+  ScreenConfig config;
+  config.bitsPerPixel = 16;
+  Create(config);
+  EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE), D3D_OK);
+  EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(direct3d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE), D3DERR_INVALIDCALL);
+}
+
+TEST_F(AdapterTest, CheckDeviceFormatByUsage) {
+  Create();
+  struct Case {
+    DWORD usage;
+    D3DRESOURCETYPE type;
+    D3DFORMAT format;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, D3D_OK},
+      {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, D3D_OK},
+      {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+      {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
+      {D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_R5G6B5, D3D_OK},
+      {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3D_OK},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3D_OK},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, D3DERR_NOTAVAILABLE},
+      {0, D3DRTYPE_TEXTURE, D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
+      {0, D3DRTYPE_VERTEXBUFFER, D3DFMT_VERTEXDATA, D3D_OK},
+      {0, D3DRTYPE_INDEXBUFFER, D3DFMT_INDEX32, D3D_OK},
+      {0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "usage " << c.usage << ", type " << c.type << ", format " << c.format);
+    EXPECT_EQ(direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format), c.expected);
+  }
+  EXPECT_EQ(direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+            D3DERR_INVALIDCALL);
+}
+
+TEST_F(AdapterTest, DepthStencilMatchAndMultisampleFollowTheRasteriser) {
+  Create();
+  EXPECT_EQ(direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24S8), D3D_OK);
+  EXPECT_EQ(direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_D16), D3D_OK);
+  EXPECT_EQ(direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5),
+            D3DERR_NOTAVAILABLE);
+  for (UINT n = 2; n <= 16; ++n) {
+    auto type = static_cast<D3DMULTISAMPLE_TYPE>(n);
+    HRESULT expected = d3d8::raster::SupportsMultisample(D3DFMT_A8R8G8B8, type) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    EXPECT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, type), expected) << n;
+  }
+  EXPECT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_NONE), D3D_OK);
+  EXPECT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                 static_cast<D3DMULTISAMPLE_TYPE>(1)),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                 static_cast<D3DMULTISAMPLE_TYPE>(17)),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A4R4G4B4, TRUE, D3DMULTISAMPLE_4_SAMPLES),
+            D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(AdapterTest, CapsReportTheDevicesAbilities) {
+  Create();
+  D3DCAPS8 caps{};
+  ASSERT_EQ(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 8u);
+  EXPECT_EQ(caps.MaxTextureBlendStages, 8u);
+  EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
+  EXPECT_EQ(caps.MaxVertexShaderConst, 96u);
+  EXPECT_EQ(caps.MaxActiveLights, 8u);
+  EXPECT_EQ(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
+  EXPECT_NE(caps.TextureOpCaps & D3DTEXOPCAPS_MODULATE, 0u);
+  EXPECT_NE(caps.TextureOpCaps & D3DTEXOPCAPS_SELECTARG1, 0u);
+  EXPECT_EQ(caps.TextureOpCaps & (1u << (D3DTOP_BUMPENVMAP - 1)), 0u);
+  EXPECT_EQ(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(AdapterTest, ProfileReplacesModesAnswersAndCaps) {
+  d3d8::AdapterProfile profile;
+  profile.desktopMode = D3DDISPLAYMODE{1600, 1200, 75, D3DFMT_R5G6B5};
+  profile.modes = std::vector<D3DDISPLAYMODE>{{640, 480, 0, D3DFMT_R5G6B5}};
+  profile.checkDeviceType = [](D3DFORMAT, D3DFORMAT backBuffer, BOOL) {
+    return backBuffer == D3DFMT_X8R8G8B8 ? D3D_OK : D3DERR_NOTAVAILABLE;
+  };
+  D3DCAPS8 fewTextures{};
+  fewTextures.MaxSimultaneousTextures = 1;
+  profile.caps = fewTextures;
+  d3d8::SetAdapterProfile(&profile);
+  Create();
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(direct3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 1600u);
+  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+  ASSERT_EQ(direct3d->GetAdapterModeCount(0), 1u);
+  ASSERT_EQ(direct3d->EnumAdapterModes(0, 0, &mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 640u);
+  EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
+  EXPECT_EQ(direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE), D3DERR_NOTAVAILABLE);
+  D3DCAPS8 caps{};
+  ASSERT_EQ(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
+}
+
+TEST_F(AdapterTest, ProfileCallLogListsEveryArgumentInDecimal) {
+  std::vector<std::string> log;
+  d3d8::AdapterProfile profile;
+  profile.callLog = &log;
+  d3d8::SetAdapterProfile(&profile);
+  Create();
+  D3DDISPLAYMODE mode{};
+  direct3d->GetAdapterDisplayMode(0, &mode);
+  direct3d->GetAdapterModeCount(0);
+  direct3d->EnumAdapterModes(0, 0, &mode);
+  direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE);
+  direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                              D3DFMT_D24S8);
+  direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D16);
+  direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_4_SAMPLES);
+  D3DCAPS8 caps{};
+  direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+  const std::vector<std::string> expected = {
+      "Direct3DCreate8(220)",
+      "GetAdapterDisplayMode(0)",
+      "GetAdapterModeCount(0)",
+      "EnumAdapterModes(0,0)",
+      "CheckDeviceType(0,1,22,21,1)",
+      "CheckDeviceFormat(0,1,22,2,1,75)",
+      "CheckDepthStencilMatch(0,1,22,21,80)",
+      "CheckDeviceMultiSampleType(0,1,21,0,4)",
+      "GetDeviceCaps(0,1)",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(AdapterTest, ProfileFailsNamedAndCountedCalls) {
+  struct Case {
+    std::string entry;
+    std::vector<bool> failures;  // of the first six CheckDeviceType calls
+  };
+  const Case cases[] = {
+      {"CheckDeviceType", {true, true, true, true, true, true}},
+      {"CheckDeviceType@2", {false, true, false, false, false, false}},
+      {"CheckDeviceType%3=1", {true, false, false, true, false, false}},
+      {"CheckDeviceType%2=0", {false, true, false, true, false, true}},
+      {"CheckDeviceTypeX", {false, false, false, false, false, false}},
+      {"CheckDeviceType@x", {false, false, false, false, false, false}},
+      {"CheckDeviceType%0=0", {false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    d3d8::AdapterProfile profile;
+    profile.failingCalls = {c.entry};
+    d3d8::SetAdapterProfile(&profile);  // installing restarts the counts
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    std::vector<bool> failures;
+    for (int i = 0; i < 6; ++i) {
+      failures.push_back(FAILED(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE)));
+    }
+    EXPECT_EQ(failures, c.failures);
+    d3d->Release();
+  }
+}
+
+TEST_F(AdapterTest, ProfileCanFailCreationAndTheDisplayMode) {
+  d3d8::AdapterProfile profile;
+  profile.failingCalls = {"Direct3DCreate8@1", "GetAdapterDisplayMode"};
+  d3d8::SetAdapterProfile(&profile);
+  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+  Create();  // the second creation is not failed
+  D3DDISPLAYMODE mode{};
+  EXPECT_TRUE(FAILED(direct3d->GetAdapterDisplayMode(0, &mode)));
+}
+
+}  // namespace
+}  // namespace d3d8_test

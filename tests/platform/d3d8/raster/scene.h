@@ -1,0 +1,52 @@
+// A small fixture for driving the Renderer directly: buffers, a default state, vertex builders
+// and pixel probes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/renderer.h"
+
+namespace d3d8::raster::testing {
+
+// A screen-space vertex (pre-transformed: x, y in pixels, z in [0, 1], rhw).
+ShadedVertex ScreenVertex(float x, float y, float z = 0.5f, float rhw = 1.0f, uint32_t argb = 0xFFFFFFFFu,
+                          float u = 0.0f, float v = 0.0f);
+// A clip-space vertex.
+ShadedVertex ClipVertex(float x, float y, float z, float w, uint32_t argb = 0xFFFFFFFFu, float u = 0.0f,
+                        float v = 0.0f);
+
+struct Scene {
+  Scene(int width, int height, D3DFORMAT format = D3DFMT_X8R8G8B8, int samples = 1,
+        D3DFORMAT depthFormat = D3DFMT_D24S8, int threads = 1);
+
+  // The state's defaults with lighting-free pre-transformed drawing in mind: no culling,
+  // depth test on (LESSEQUAL), stage 0 selects the diffuse colour.
+  void ResetState();
+  void Clear(uint32_t argb, float z = 1.0f, DWORD stencil = 0);
+  void Draw(const std::vector<ShadedVertex>& vertices, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST,
+            bool pretransformed = true, const std::vector<uint32_t>& indices = {});
+  // Two triangles covering [x0, x1] x [y0, y1] with u, v running 0..1 over it (pre-transformed).
+  void DrawQuad(float x0, float y0, float x1, float y1, uint32_t argb = 0xFFFFFFFFu, float z = 0.5f);
+
+  std::vector<uint32_t> Resolve() const;  // 0xAARRGGBB, row after row
+  uint32_t Pixel(int x, int y) const;
+
+  int width, height;
+  DeviceState state;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<ColorBuffer> color;
+  std::unique_ptr<DepthBuffer> depth;
+};
+
+// A texture whose texels the test owns.
+struct Texture {
+  Texture(int width, int height, D3DFORMAT format = D3DFMT_A8R8G8B8);
+  void Set(int x, int y, uint32_t argb);
+  std::vector<uint32_t> texels;
+  TextureView view;
+};
+
+}  // namespace d3d8::raster::testing
