@@ -12,7 +12,7 @@
 #include "platform/d3d8/api/device.h"
 #include "platform/d3d8/api/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 #include "platform/win32/window_system.h"
 
 namespace d3d8 {

@@ -1,6 +1,6 @@
 #include "platform/d3d8/api/formats.h"
 
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 
 namespace d3d8 {
 

@@ -10,7 +10,7 @@
 #include "platform/d3d8/api/ref_counted.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 
 namespace d3d8 {
 

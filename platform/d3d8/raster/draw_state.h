@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/raster/device_state.h"
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 
 namespace d3d8::raster {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/draw_call.h"
 
 namespace d3d8::raster {
 

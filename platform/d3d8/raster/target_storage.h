@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 
 namespace d3d8::raster {
 
@@ -79,19 +79,5 @@ inline uint32_t QuantiseDepth(float z, int bits) {
   const float maxValue = static_cast<float>((1u << bits) - 1);
   return static_cast<uint32_t>(static_cast<int32_t>(clamped * maxValue + 0.5f));
 }
-
-}  // namespace d3d8::raster
-
-namespace d3d8::raster {
-
-// One row of the box-filtered resolve into 0xAARRGGBB words.
-void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
-// Rows [firstRow, endRow) of a window surface (16 or 32 bits with channel masks) from the resolve:
-// each pixel of the placement takes the frame pixel under its centre, `columns` naming the frame
-// column of each placement column (NearestColumns); the rest of the row is black. The placement
-// lies inside the view. Rows are independent, so callers may split them over threads.
-void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
-                       const int* columns, int firstRow, int endRow);
-std::vector<int> NearestColumns(const ViewPlacement& placement, int width);
 
 }  // namespace d3d8::raster

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/targets.h"
 #include "tests/platform/d3d8/api/device_fixture.h"
 
 namespace d3d8_test {

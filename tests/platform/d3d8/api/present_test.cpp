@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/d3d8/api/device_threads.h"
-#include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/resolve.h"
 
 #include "tests/platform/d3d8/api/device_fixture.h"
 
