@@ -1,6 +1,7 @@
 // The process start-up code: takes the program's own options, makes sure the program's dialogs
-// have a font, turns SIGINT and SIGTERM into a quit message, installs the SDL2 window system and
-// calls the program's WinMain with the module handle, as the platform's start-up does.
+// have a font, turns SIGINT and SIGTERM into a quit message (and ignores SIGPIPE), installs the
+// SDL2 window system and calls the program's WinMain with the module handle, as the platform's
+// start-up does.
 #include <signal.h>
 
 #include <atomic>
@@ -43,6 +44,9 @@ void HandleEndSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A write to a display connection the server has closed would end the process by SIGPIPE before
+  // the loss is noticed; ignored, the write fails and the lost-display path ends the run in order.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 // Without any font a dialog would open without a word in it: the start-up stops before.
