@@ -6,40 +6,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <sstream>
 #include <thread>
 
-#include "framework/framework.h"
-#include "overlay/overlay_font.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/backend/sdl.h"
 #include "platform/win32/headless/headless.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
-#include "timing/frame_rate_counter.h"
 
 namespace bench {
-
-namespace fs = std::filesystem;
-
-std::optional<fs::path> ShaderFile() {
-  std::error_code ignored;
-  const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "scene" / "celVS.txt";
-  if (fs::exists(source, ignored)) return source;
-  // The build keeps a copy beside its binaries: <build>/celVS.txt, one level above bench/.
-  const fs::path built = fs::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "celVS.txt";
-  if (fs::exists(built, ignored)) return built;
-  return std::nullopt;
-}
-
 namespace {
 
 // ---- Playing the user in the dialog -----------------------------------------------------------
 
-// Dialog ids: the resolution radio buttons, OK, and the level buttons (1004 + samples; "None" 1005).
+// The dialog's resolution radio buttons.
 int ResolutionId(int width) { return width == 800 ? 1002 : width == 1024 ? 1003 : 1001; }
-int LevelId(int samples) { return samples ? 1004 + samples : 1005; }
 
 // Where to click a control, in dialog units: a little inside its left edge, at mid-height.
 struct DialogPoint {
@@ -52,25 +32,6 @@ DialogPoint LevelPoint(int samples) {
   return {25 + 50 * (slot / 4) + 4, 107 + 16 * (slot % 4) + 5};
 }
 const DialogPoint kOkPoint = {159, 24};
-
-// Headless: on the dialog loop's first idle moment, click the choices and press Enter on OK.
-void ScriptHeadlessDialog(const DemoConfig& config) {
-  int idleCalls = 0;
-  win32::headless::SetIdleHandler([config, idleCalls]() mutable {
-    const std::vector<HWND> windows = win32::headless::TopLevelWindows();
-    if (windows.empty()) return;
-    HWND dialog = windows.back();
-    if (++idleCalls == 1) {
-      SendDlgItemMessageA(dialog, ResolutionId(config.width), BM_CLICK, 0, 0);
-      SendDlgItemMessageA(dialog, LevelId(config.samples), BM_CLICK, 0, 0);
-      SetFocus(GetDlgItem(dialog, IDOK));
-      win32::headless::KeyDown(VK_RETURN);
-      win32::headless::KeyUp(VK_RETURN);
-    } else if (idleCalls == 100) {
-      EndDialog(dialog, IDOK);  // Enter did not end it; the mode check after start-up reports it
-    }
-  });
-}
 
 // Runs a command with a time limit; its standard output, or nothing when it failed.
 std::optional<std::string> Command(const std::string& command, int seconds = 10) {
@@ -121,16 +82,6 @@ std::thread ClickX11Dialog(const DemoConfig& config) {
   });
 }
 
-char moduleMarker;  // the module handle only has to be unique and non-null
-
-void ResetDemoGlobals() {
-  Framework::Instance() = Framework{};
-  demoScene = DemoScene{};
-  overlayFont.font = nullptr;
-  frameRateCounter = FrameRateCounter{};
-  std::memset(printBuffer, 0, sizeof printBuffer);
-}
-
 }  // namespace
 
 std::string WhyNoX11() {
@@ -145,41 +96,32 @@ std::string WhyNoX11() {
 std::string RunningDemo::Start(const DemoConfig& config) {
   if (config_ && *config_ == config) return {};
   Stop();
-  // A fresh working directory holding only celVS.txt, for the demo's log and shader.
-  const std::optional<fs::path> shader = ShaderFile();
-  if (!shader) return "celVS.txt not found";
-  std::string pattern = (fs::temp_directory_path() / "celshade-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return "no temporary working directory";
-  directory_ = pattern;
-  previousDirectory_ = fs::current_path();
-  std::error_code error;
-  fs::copy_file(*shader, directory_ / "celVS.txt", error);
-  if (!error) fs::current_path(directory_, error);
-  if (error) {
-    Finish();
-    return "cannot enter a working directory with celVS.txt";
-  }
-
-  ResetDemoGlobals();
-  std::thread clicker;
+  bool started = false;
   if (config.system == WindowSystem::kSdl) {
+    const std::string shader = demotest::DemoShaderText();
+    directory_ = std::make_unique<demotest::WorkingDirectory>(&shader);
+    x11Demo_ = std::make_unique<Demo>();
+    demo_ = x11Demo_.get();
     win32::sdl::Install();
-    clicker = ClickX11Dialog(config);
+    std::thread clicker = ClickX11Dialog(config);
+    demo_->framework.hInstance = demotest::TestInstance();
+    started = InitDirect3D(*demo_) && InitDemo(*demo_);
+    clicker.join();
   } else {
-    win32::headless::Install();
-    ScriptHeadlessDialog(config);
+    demotest::Options options;
+    options.dialog.resolutionId = ResolutionId(config.width);
+    options.dialog.samples = config.samples;
+    options.tickCount.reset();  // the real clock, as in a real run
+    headless_ = std::make_unique<demotest::HeadlessDemo>(options);
+    demo_ = &headless_->demo;
+    started = headless_->Start().empty();
   }
-  Framework::Instance().hInstance = reinterpret_cast<HINSTANCE>(&moduleMarker);
-  const bool started = InitDirect3D() && InitDemo();
-  if (clicker.joinable()) clicker.join();
-  if (config.system == WindowSystem::kHeadless) win32::headless::SetIdleHandler({});
   if (!started) {
-    // A failed start-up leaves its objects behind; this process goes on, so hand them back.
-    Abandon();
-    return "the demo did not start (see its Error Log.txt)";
+    Finish();
+    return "the demo did not start";
   }
   config_ = config;
-  const Framework& framework = Framework::Instance();
+  const Framework& framework = demo_->framework;
   if (framework.width != config.width || static_cast<int>(framework.multisampleType) != config.samples) {
     Stop();
     return "the dialog did not take the choices";
@@ -189,39 +131,28 @@ std::string RunningDemo::Start(const DemoConfig& config) {
 }
 
 bool RunningDemo::Pass() {
-  if (!Framework::Instance().PumpMessages()) return false;
-  UpdateFrame();
+  if (!demo_->framework.PumpMessages()) return false;
+  UpdateFrame(*demo_);
   return true;
 }
 
 void RunningDemo::Stop() {
   if (!config_) return;
-  CleanupDemo();
+  CleanupDemo(*demo_);
   config_.reset();
   Finish();
 }
 
-void RunningDemo::Abandon() {
-  DemoScene& scene = demoScene;
-  for (IUnknown* object : std::initializer_list<IUnknown*>{
-           scene.torusMesh, scene.torusVertexBuffer, scene.torusIndexBuffer, scene.lightSphereMesh,
-           scene.celBrightnessTexture, scene.borderTexture, overlayFont.font, scene.device, scene.direct3d})
-    if (object) object->Release();
-  Framework& framework = Framework::Instance();
-  if (framework.hwnd) DestroyWindow(framework.hwnd);
-  UnregisterClassA("Direct3D", framework.hInstance);
-  Finish();
-}
-
+// What a failed start-up left, and what a run of its own needed, is given back.
 void RunningDemo::Finish() {
-  ResetDemoGlobals();
-  win32::headless::Install();  // also closes the X connection of an SDL run
-  if (!directory_.empty()) {
-    std::error_code ignored;
-    fs::current_path(previousDirectory_, ignored);
-    fs::remove_all(directory_, ignored);
-    directory_.clear();
+  demo_ = nullptr;
+  headless_.reset();
+  if (x11Demo_) {
+    demotest::ReleaseLeftovers(*x11Demo_);
+    x11Demo_.reset();
+    win32::headless::Install();  // closes the X connection
   }
+  directory_.reset();
 }
 
 // ---- Reading the scene back -------------------------------------------------------------------
@@ -275,7 +206,7 @@ std::string ReadFormat(IDirect3DSurface8* surface, D3DFORMAT* format) {
 std::string CaptureScene(RunningDemo* demo, Scene* scene) {
   if (std::string error = demo->Start(DemoConfig{WindowSystem::kHeadless, 640, 0}); !error.empty()) return error;
   if (!demo->Pass()) return "the demo quit";
-  DemoScene& demoState = demoScene;
+  DemoScene& demoState = demo->demo().scene;
   IDirect3DDevice8* device = demoState.device;
 
   std::string error = ReadMesh(demoState.torusMesh, &scene->torus);
@@ -311,7 +242,7 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene) {
 
   // The clear colour: a bottom corner of the presented frame, which nothing draws over.
   int width = 0, height = 0;
-  const std::vector<uint32_t> pixels = win32::headless::WindowPixels(Framework::Instance().hwnd, &width, &height);
+  const std::vector<uint32_t> pixels = win32::headless::WindowPixels(demo->demo().framework.hwnd, &width, &height);
   if (pixels.empty()) return "the demo presented nothing";
   scene->background = pixels.back();
   return {};

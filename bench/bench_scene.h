@@ -7,18 +7,17 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
+#include "scene/demo.h"
+#include "tests/support/headless_demo.h"
 
 namespace bench {
-
-// scene/celVS.txt, from the source tree or the copy beside the build's binaries.
-std::optional<std::filesystem::path> ShaderFile();
 
 enum class WindowSystem { kHeadless, kSdl };
 
@@ -30,8 +29,8 @@ struct DemoConfig {
   bool operator==(const DemoConfig&) const = default;
 };
 
-// The demo itself, one at a time in a process: started in a fresh working directory that holds a
-// copy of celVS.txt, stopped through its own CleanupDemo.
+// The demo itself, one at a time in a process: started in a fresh working directory that holds
+// celVS.txt (the headless one as the tests build it), stopped through its own CleanupDemo.
 class RunningDemo {
  public:
   RunningDemo() = default;
@@ -47,12 +46,18 @@ class RunningDemo {
   bool Pass();
   void Stop();
 
+  // The demo that runs now; only between a successful Start and Stop.
+  Demo& demo() { return *demo_; }
+
  private:
-  void Abandon();
   void Finish();
 
   std::optional<DemoConfig> config_;
-  std::filesystem::path directory_, previousDirectory_;
+  Demo* demo_ = nullptr;
+  std::unique_ptr<demotest::HeadlessDemo> headless_;
+  // An X run's own working directory and Demo.
+  std::unique_ptr<demotest::WorkingDirectory> directory_;
+  std::unique_ptr<Demo> x11Demo_;
 };
 
 // Why the demo cannot run in a real X window here; empty when it can.

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "bench/bench_scene.h"
-#include "framework/framework.h"
-#include "scene/demo_scene.h"
 
 namespace {
 
@@ -49,14 +47,14 @@ void BM_PresentAlone(benchmark::State& state, DemoConfig config) {
     state.SkipWithError(error.c_str());
     return;
   }
-  IDirect3DDevice8* device = demoScene.device;
+  IDirect3DDevice8* device = demo.demo().scene.device;
   for (auto _ : state) {
     if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) {
       state.SkipWithError("Present failed");
       break;
     }
   }
-  Framework::Instance().PumpMessages();  // what the window system queued meanwhile
+  demo.demo().framework.PumpMessages();  // what the window system queued meanwhile
   state.counters["presents/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -3,12 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,23 +62,6 @@ const char* const kEveryRegisterFile =
     "mad oT3, r1, c9, r0\n"
     "mov oT7.xy, v3\n";
 
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
-  }
-  return text;
-}
-
-// The demo's scene/celVS.txt; empty (which does not assemble) when it cannot be found.
-std::string CelShaderSource() {
-  const std::optional<std::filesystem::path> path = bench::ShaderFile();
-  return path ? ReadFile(path->string()) : std::string();
-}
-
 struct Workload {
   ProgramPtr program;
   float constants[kConstantRegisters][4] = {};
@@ -136,7 +116,7 @@ struct Workload {
 
 void CelShader(benchmark::State& state) {
   static Workload workload;
-  static const bool built = workload.Build(CelShaderSource());
+  static const bool built = workload.Build(demotest::DemoShaderText());
   (void)built;
   workload.Run(state);
 }
@@ -145,7 +125,7 @@ BENCHMARK(CelShader)->Unit(benchmark::kMillisecond);
 // As the device calls it: 128 vertices at a time from a small input block that stays in cache.
 void CelShaderInDeviceBatches(benchmark::State& state) {
   static Workload workload;
-  static const bool built = workload.Build(CelShaderSource());
+  static const bool built = workload.Build(demotest::DemoShaderText());
   if (!built) {
     state.SkipWithError("shader did not build");
     return;

@@ -1,7 +1,6 @@
 // Format negotiation for one mode: the requested format when the adapter takes it, otherwise the
 // first of a fixed fallback list that it takes. Every outcome is one log line.
 #include "framework/framework.h"
-#include "log/error_log.h"
 
 namespace {
 
@@ -43,23 +42,23 @@ bool Framework::ChooseDisplayFormat(D3DFORMAT chosen, D3DFORMAT* result, IDirect
   }
 
   if (chosenSeen) {
-    ErrorLog::Instance().Message("Chosen front buffer format is available in fullscreen mode");
+    log_.Message("Chosen front buffer format is available in fullscreen mode");
     *result = chosen;
     return true;
   }
   if (x8r8g8b8Seen) {
-    ErrorLog::Instance().Warning(
+    log_.Warning(
         "D3DFMT_X8R8G8B8 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
     *result = D3DFMT_X8R8G8B8;
     return true;
   }
   if (r5g6b5Seen) {
-    ErrorLog::Instance().Warning(
+    log_.Warning(
         "D3DFMT_R5G6B5 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
     *result = D3DFMT_R5G6B5;
     return true;
   }
-  ErrorLog::Instance().Error("No suitable front buffer formats supported in fullscreen mode");
+  log_.Error("No suitable front buffer formats supported in fullscreen mode");
   return false;
 }
 
@@ -68,7 +67,7 @@ bool Framework::ChooseBackBufferFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DF
   BOOL windowedArgument = windowed ? TRUE : FALSE;
   if (SUCCEEDED(direct3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, displayFormat, chosen,
                                           windowedArgument))) {
-    ErrorLog::Instance().Message("Chosen back buffer format is available in %s mode", ModeWord(windowed));
+    log_.Message("Chosen back buffer format is available in %s mode", ModeWord(windowed));
     *result = chosen;
     return true;
   }
@@ -76,13 +75,13 @@ bool Framework::ChooseBackBufferFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DF
   for (const NamedFormat& fallback : kBackBufferFallbacks) {
     if (SUCCEEDED(direct3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, displayFormat,
                                             fallback.format, windowedArgument))) {
-      ErrorLog::Instance().Warning("%s will be used instead of chosen back buffer format in %s mode",
+      log_.Warning("%s will be used instead of chosen back buffer format in %s mode",
                                    fallback.name, ModeWord(windowed));
       *result = fallback.format;
       return true;
     }
   }
-  ErrorLog::Instance().Error("No suitable back buffer formats supported in %s mode", ModeWord(windowed));
+  log_.Error("No suitable back buffer formats supported in %s mode", ModeWord(windowed));
   return false;
 }
 
@@ -100,7 +99,7 @@ bool Framework::ChooseDepthFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DFORMAT
   };
 
   if (ask(chosen)) {
-    ErrorLog::Instance().Message("Chosen depth format is available in %s mode", ModeWord(windowed));
+    log_.Message("Chosen depth format is available in %s mode", ModeWord(windowed));
     *result = chosen;
     return true;
   }
@@ -109,12 +108,12 @@ bool Framework::ChooseDepthFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DFORMAT
   for (const NamedFormat& fallback : kDepthFallbacks) {
     if (SUCCEEDED(formatResult)) break;
     if (ask(fallback.format)) {
-      ErrorLog::Instance().Error("%s will be used instead of chosen depth format in %s mode", fallback.name,
+      log_.Error("%s will be used instead of chosen depth format in %s mode", fallback.name,
                                  ModeWord(windowed));
       *result = fallback.format;
       return true;
     }
   }
-  ErrorLog::Instance().Error("No suitable depth formats supported in %s mode", ModeWord(windowed));
+  log_.Error("No suitable depth formats supported in %s mode", ModeWord(windowed));
   return false;
 }

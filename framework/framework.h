@@ -1,8 +1,12 @@
-// The process-wide display and input object: what format negotiation learned, what the user chose
-// in the screen-mode dialog, the window and module handles, and the raw key and mouse state.
+// The demo's display and input object: what format negotiation learned, what the user chose in
+// the screen-mode dialog, the window and module handles, and the raw key and mouse state.
 // It holds no Direct3D object: Create hands the Direct3D object and the device to the caller.
 #pragma once
 
+#include <functional>
+#include <utility>
+
+#include "log/error_log.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/win32.h"
 
@@ -28,12 +32,15 @@ struct ModeFormats {
 
 class Framework {
  public:
-  // The single instance. It needs no construction (all fields start at zero), so this is usable
-  // from any library without linking the framework's own.
-  static Framework& Instance() {
-    static Framework instance;
-    return instance;
-  }
+  // What Create makes its Direct3D object with, given D3D_SDK_VERSION.
+  using Direct3DFactory = std::function<IDirect3D8*(UINT sdkVersion)>;
+
+  // Every line goes to `log`. The window and the dialog reach this object through their window
+  // data, so it stays where it is built.
+  explicit Framework(ErrorLog& log, Direct3DFactory createDirect3D = Direct3DCreate8)
+      : log_(log), createDirect3D_(std::move(createDirect3D)) {}
+  Framework(const Framework&) = delete;
+  Framework& operator=(const Framework&) = delete;
 
   // Format negotiation. Each writes its answer to *result and returns true when it has one,
   // leaves *result untouched otherwise, and logs exactly one line about the outcome.
@@ -54,32 +61,38 @@ class Framework {
   // Once per frame: notices button releases and moves the cursor position along.
   void UpdateInput();
 
-  // Saves the display into the first free screen%03d.bmp of the working directory.
-  void TakeScreenshot(IDirect3DDevice8* device);
-
   // Fields, in this order; every one starts at zero.
-  bool windowedMultisample[17];    // by sample count; entries 0 and 1 stay false
-  bool fullscreenMultisample[17];  // by sample count; entries 0 and 1 stay false
-  D3DMULTISAMPLE_TYPE multisampleType;
-  HWND hwnd;
-  HINSTANCE hInstance;
-  const char* title;
-  int width;
-  int height;
-  D3DFORMAT backBufferFormat;
-  D3DFORMAT displayFormat;
-  D3DFORMAT depthFormat;
-  bool fullscreen;
-  bool keyDown[256];  // by virtual-key code
-  int previousCursorX;
-  int previousCursorY;
-  int cursorX;
-  int cursorY;
-  bool leftButtonDown;
-  bool rightButtonDown;
+  bool windowedMultisample[17] = {};    // by sample count; entries 0 and 1 stay false
+  bool fullscreenMultisample[17] = {};  // by sample count; entries 0 and 1 stay false
+  D3DMULTISAMPLE_TYPE multisampleType = D3DMULTISAMPLE_NONE;
+  HWND hwnd = nullptr;
+  HINSTANCE hInstance = nullptr;
+  const char* title = nullptr;
+  int width = 0;
+  int height = 0;
+  D3DFORMAT backBufferFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT displayFormat = D3DFMT_UNKNOWN;
+  D3DFORMAT depthFormat = D3DFMT_UNKNOWN;
+  bool fullscreen = false;
+  bool keyDown[256] = {};  // by virtual-key code
+  int previousCursorX = 0;
+  int previousCursorY = 0;
+  int cursorX = 0;
+  int cursorY = 0;
+  bool leftButtonDown = false;
+  bool rightButtonDown = false;
+
+ private:
+  ErrorLog& log_;
+  Direct3DFactory createDirect3D_;
+  // Where UpdateInput reads the cursor; a failed read leaves the last position, so the cursor
+  // then counts as not moved.
+  POINT cursorReading_ = {0, 0};
 };
 
-// The window procedure of the class "Direct3D".
+// The window procedure of the class "Direct3D". The window's creation parameter is its Framework,
+// kept in the window's user data (GWLP_USERDATA) from WM_NCCREATE on.
 LRESULT CALLBACK FrameworkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The dialog procedure of the "Select Screen Mode" dialog (resource 101).
+// The dialog procedure of the "Select Screen Mode" dialog (resource 101). The dialog's
+// initialisation value is the Framework it works on, kept in the dialog's DWLP_USER.
 INT_PTR CALLBACK ScreenModeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,6 @@
 // The "Select Screen Mode" dialog: its template (resource 101) and its procedure, which works on
-// the Framework directly. Both live in this file so that linking Framework::Create, which names
-// the procedure, also links the template's registration.
+// the Framework that Framework::Create hands it. Both live in this file so that linking
+// Framework::Create, which names the procedure, also links the template's registration.
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
 #include "platform/win32/dialog/dialog_template.h"
@@ -123,13 +123,17 @@ void ToggleFullscreen(HWND dialog, Framework& framework) {
 
 }  // namespace
 
-INT_PTR CALLBACK ScreenModeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  Framework& framework = Framework::Instance();
+INT_PTR CALLBACK ScreenModeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    InitialiseControls(dialog, *reinterpret_cast<Framework*>(lParam));
+    return TRUE;  // focus to the first tab stop, OK
+  }
+  // Messages before WM_INITDIALOG find no Framework yet and get the default handling.
+  Framework* const kept = reinterpret_cast<Framework*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (!kept) return FALSE;
+  Framework& framework = *kept;
   switch (message) {
-    case WM_INITDIALOG:
-      InitialiseControls(dialog, framework);
-      return TRUE;  // focus to the first tab stop, OK
-
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == IDOK) {

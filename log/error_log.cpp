@@ -45,27 +45,6 @@ void WriteTranslated(FILE* file, const char* text, size_t length) {
 
 }  // namespace
 
-ErrorLog& ErrorLog::Instance() {
-  static ErrorLog instance;  // zero-initialised: no construction work
-  static bool opened;
-  if (!opened) {
-    opened = true;
-    try {
-      // The run goes on without its log; the user hears of it once, here.
-      errno = 0;
-      if (!instance.Open(kLogFileName)) {
-        const int reason = errno;
-        std::fprintf(stderr, "celshade: cannot write \"%s\" in the working directory%s%s; running without it\n",
-                     kLogFileName, reason ? ": " : "", reason ? std::strerror(reason) : "");
-      }
-    } catch (...) {
-      opened = false;  // out of storage for the name: the next call tries again
-      throw;
-    }
-  }
-  return instance;
-}
-
 bool ErrorLog::Open(const char* name) {
   delete[] fileName;
   fileName = nullptr;
@@ -82,7 +61,16 @@ bool ErrorLog::Open(const char* name) {
 }
 
 bool ErrorLog::BeginLine() {
-  if (!fileName) return false;
+  if (!fileName) {
+    // The run's first line empties the file; a run without it goes on without its log, and the
+    // user hears of it once, here.
+    errno = 0;
+    if (!Open(kLogFileName)) {
+      const int reason = errno;
+      std::fprintf(stderr, "celshade: cannot write \"%s\" in the working directory%s%s; running without it\n",
+                   kLogFileName, reason ? ": " : "", reason ? std::strerror(reason) : "");
+    }
+  }
   file = OpenLogFile(fileName, O_APPEND, "ab");  // line ends are written explicitly
   return file != nullptr;
 }
@@ -94,7 +82,6 @@ void ErrorLog::EndLine() {
 }
 
 void ErrorLog::WriteLine(const char* marker, const char* format, va_list arguments) {
-  if (!BeginLine()) return;
   std::fwrite(marker, 1, 4, file);
   char small[512];
   va_list counting;
@@ -115,7 +102,10 @@ void ErrorLog::WriteLine(const char* marker, const char* format, va_list argumen
   EndLine();
 }
 
+// Each line is begun before its arguments are taken, so that a first line which runs out of
+// storage leaves no argument list open.
 void ErrorLog::Message(const char* format, ...) {
+  if (!BeginLine()) return;
   va_list arguments;
   va_start(arguments, format);
   WriteLine("<-> ", format, arguments);
@@ -125,15 +115,16 @@ void ErrorLog::Message(const char* format, ...) {
 void ErrorLog::Error(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  va_list kept;
-  va_copy(kept, arguments);
-  std::vsnprintf(lastError, sizeof lastError, format, kept);
-  va_end(kept);
+  std::vsnprintf(lastError, sizeof lastError, format, arguments);
+  va_end(arguments);
+  if (!BeginLine()) return;
+  va_start(arguments, format);
   WriteLine("<!> ", format, arguments);
   va_end(arguments);
 }
 
 void ErrorLog::Warning(const char* format, ...) {
+  if (!BeginLine()) return;
   va_list arguments;
   va_start(arguments, format);
   WriteLine("<#> ", format, arguments);

@@ -1,5 +1,5 @@
-// The diagnostic log "Error Log.txt": emptied once per run, then one line per call, the file
-// opened and closed around every line so that nothing is lost on a crash.
+// The diagnostic log "Error Log.txt": emptied by the first line of a run, then one line per call,
+// the file opened and closed around every line so that nothing is lost on a crash.
 #pragma once
 
 #include <cstdarg>
@@ -7,12 +7,16 @@
 
 class ErrorLog {
  public:
-  // The process-wide log; the first call empties "Error Log.txt".
-  static ErrorLog& Instance();
+  ErrorLog() = default;
+  ~ErrorLog() { delete[] fileName; }
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
 
   // Stores a copy of the name and creates or empties the file; false when it cannot be opened or
   // is no regular file (a FIFO, a device, a directory), which then takes no line either.
-  // Running out of storage for the copy throws std::bad_alloc.
+  // Running out of storage for the copy throws std::bad_alloc. Without a call, the first line
+  // opens "Error Log.txt" this way (and says on stderr when it cannot); a first line that runs
+  // out of storage throws, and the next one tries again.
   bool Open(const char* name);
 
   // "<-> ", "<!> " and "<#> " lines: the printf-style text after the marker, ended by CR LF.
@@ -28,13 +32,14 @@ class ErrorLog {
   const char* LastError() const { return lastError; }
 
  private:
-  // Opens the file for one line (false when it cannot be opened); EndLine ends and closes it.
+  // Opens the file for one line, the run's log first when nothing is open yet (false when it
+  // cannot be opened); EndLine ends and closes it.
   bool BeginLine();
   void EndLine();
-  // Appends the four-byte marker, the expanded text and the line end.
+  // Appends the four-byte marker, the expanded text and the line end to the open file.
   void WriteLine(const char* marker, const char* format, va_list arguments);
 
-  char* fileName;       // owned copy of the name given to Open; null before
-  FILE* file;           // open only while a line is written
-  char lastError[256];  // see LastError
+  char* fileName = nullptr;  // owned copy of the name given to Open; null before
+  FILE* file = nullptr;      // open only while a line is written
+  char lastError[256] = {};  // see LastError
 };

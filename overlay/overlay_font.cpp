@@ -4,12 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "log/error_log.h"
-
-constinit OverlayFont overlayFont;
-constinit char printBuffer[256];
-
-bool OverlayFont::Create(IDirect3DDevice8* device) {
+bool OverlayFont::Create(IDirect3DDevice8* device, ErrorLog& log) {
   LOGFONTA logFont;
   logFont.lfHeight = -18;  // negative: matched against the character height, not the cell
   logFont.lfWidth = 0;
@@ -30,11 +25,11 @@ bool OverlayFont::Create(IDirect3DDevice8* device) {
   // Through a local, so that a failed creation leaves `font` as it was.
   ID3DXFont* created = nullptr;
   if (FAILED(D3DXCreateFontIndirect(device, &logFont, &created))) {
-    ErrorLog::Instance().Error("Unable to create font");
+    log.Error("Unable to create font");
     return false;
   }
   font = created;
-  ErrorLog::Instance().Message("Font created successfully");
+  log.Message("Font created successfully");
   return true;
 }
 

@@ -39,6 +39,3 @@ class DemoScene {
   static constexpr D3DXVECTOR3 lightPosition = {{5.0f, 5.0f, 5.0f}};
   static constexpr D3DCOLORVALUE lightSphereColour = {1.0f, 1.0f, 0.0f, 1.0f};
 };
-
-// The process-wide scene; constant-initialised, so it needs no start-up work.
-extern DemoScene demoScene;

@@ -1,9 +1,5 @@
-#include "framework/framework.h"
-#include "log/error_log.h"
-#include "overlay/overlay_font.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
-#include "timing/frame_rate_counter.h"
+#include "scene/demo.h"
+#include "screenshot/screenshot.h"
 
 namespace {
 
@@ -29,10 +25,10 @@ void DrawTorus(DemoScene& scene) {
 
 }  // namespace
 
-void RenderFrame() {
-  DemoScene& scene = demoScene;
+void RenderFrame(Demo& demo) {
+  DemoScene& scene = demo.scene;
   IDirect3DDevice8* device = scene.device;
-  Framework& framework = Framework::Instance();
+  Framework& framework = demo.framework;
 
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
 
@@ -73,12 +69,13 @@ void RenderFrame() {
   }
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
 
-  frameRateCounter.Update();
+  demo.frameRateCounter.Update();
 
   if (SUCCEEDED(device->BeginScene())) {
-    overlayFont.Begin();
-    overlayFont.Print(0, 8, kReadoutColour, "FPS: %.2f", static_cast<double>(frameRateCounter.framesPerSecond));
-    overlayFont.End();
+    demo.overlayFont.Begin();
+    demo.overlayFont.Print(0, 8, kReadoutColour, "FPS: %.2f",
+                           static_cast<double>(demo.frameRateCounter.framesPerSecond));
+    demo.overlayFont.End();
     device->EndScene();
   }
 
@@ -86,13 +83,13 @@ void RenderFrame() {
   if (device->Present(nullptr, nullptr, nullptr, nullptr) != E_OUTOFMEMORY) {
     scene.framesUnshown = 0;
   } else if (++scene.framesUnshown == DemoScene::maxFramesUnshown) {
-    ErrorLog::Instance().Error("Unable to present frames - out of memory");
+    demo.log.Error("Unable to present frames - out of memory");
     PostQuitMessage(1);
   }
 
   // After the present, so that a screenshot holds the frame just shown.
   if (framework.keyDown[VK_F1]) {
-    framework.TakeScreenshot(device);
+    TakeScreenshot(device, demo.log);
     framework.keyDown[VK_F1] = false;
   }
   if (framework.keyDown[VK_ESCAPE]) PostQuitMessage(0);

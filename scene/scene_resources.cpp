@@ -3,19 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/framework.h"
-#include "log/error_log.h"
-#include "overlay/overlay_font.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
+#include "scene/demo.h"
 
 namespace {
 
 // Fills level 0 of a one-row texture: texel i gets the byte levels[i] in all four channels.
-bool FillRow(IDirect3DTexture8* texture, const BYTE* levels, int texels) {
+bool FillRow(IDirect3DTexture8* texture, const BYTE* levels, int texels, ErrorLog& log) {
   D3DLOCKED_RECT locked;
   if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) {
-    ErrorLog::Instance().Error("Unable to lock texture");
+    log.Error("Unable to lock texture");
     return false;
   }
   BYTE* row = static_cast<BYTE*>(locked.pBits);
@@ -44,9 +40,9 @@ void ReleaseAndClear(T*& object) {
 
 }  // namespace
 
-bool InitDemo() {
-  ErrorLog& log = ErrorLog::Instance();
-  DemoScene& scene = demoScene;
+bool InitDemo(Demo& demo) {
+  ErrorLog& log = demo.log;
+  DemoScene& scene = demo.scene;
   IDirect3DDevice8* device = scene.device;
 
   if (FAILED(D3DXCreateTorus(device, 1.5f, 4.0f, 24, 36, &scene.torusMesh, nullptr))) {
@@ -76,7 +72,7 @@ bool InitDemo() {
     return false;
   }
   const BYTE ramp[16] = {127, 127, 127, 191, 191, 191, 191, 191, 255, 255, 255, 255, 255, 255, 255, 255};
-  if (!FillRow(scene.celBrightnessTexture, ramp, 16)) return false;
+  if (!FillRow(scene.celBrightnessTexture, ramp, 16, log)) return false;
 
   // The outline: black where the surface turns away from the eye.
   if (FAILED(device->CreateTexture(8, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &scene.borderTexture))) {
@@ -84,7 +80,7 @@ bool InitDemo() {
     return false;
   }
   const BYTE border[8] = {0, 0, 255, 255, 255, 255, 255, 255};
-  if (!FillRow(scene.borderTexture, border, 8)) return false;
+  if (!FillRow(scene.borderTexture, border, 8, log)) return false;
 
   ID3DXBuffer* code = nullptr;
   ID3DXBuffer* errors = nullptr;
@@ -104,8 +100,8 @@ bool InitDemo() {
   return true;
 }
 
-void CleanupDemo() {
-  DemoScene& scene = demoScene;
+void CleanupDemo(Demo& demo) {
+  DemoScene& scene = demo.scene;
   if (scene.device) {  // none when the run ended during the start-up
     scene.device->SetStreamSource(0, nullptr, 0);
     scene.device->SetTexture(0, nullptr);
@@ -118,10 +114,10 @@ void CleanupDemo() {
   ReleaseAndClear(scene.lightSphereMesh);
   ReleaseAndClear(scene.celBrightnessTexture);
   ReleaseAndClear(scene.borderTexture);
-  ReleaseAndClear(overlayFont.font);
+  ReleaseAndClear(demo.overlayFont.font);
   // The shader and the index binding end with the device.
   ReleaseAndClear(scene.device);
   ReleaseAndClear(scene.direct3d);
 
-  Framework::Instance().Shutdown();
+  demo.framework.Shutdown();
 }

@@ -1,6 +1,4 @@
-#include "framework/framework.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
+#include "scene/demo.h"
 
 namespace {
 
@@ -11,9 +9,9 @@ const D3DXVECTOR3 kEyePosition = {{0.0f, 0.0f, 20.0f}};  // where the view trans
 
 }  // namespace
 
-void UpdateFrame() {
-  Framework& framework = Framework::Instance();
-  DemoScene& scene = demoScene;
+void UpdateFrame(Demo& demo) {
+  Framework& framework = demo.framework;
+  DemoScene& scene = demo.scene;
   framework.UpdateInput();
 
   // Cursor positions are screen pixels, so a drag goes on outside the window. The differences
@@ -51,5 +49,5 @@ void UpdateFrame() {
   scene.device->SetVertexShaderConstant(5, &lightObject, 1);
   scene.device->SetVertexShaderConstant(6, &eyeObject, 1);
 
-  RenderFrame();
+  RenderFrame(demo);
 }

@@ -1,7 +1,5 @@
 #include "timing/frame_rate_counter.h"
 
-FrameRateCounter frameRateCounter;
-
 void FrameRateCounter::Update() {
   DWORD now = timeGetTime();
   ++frameCount;

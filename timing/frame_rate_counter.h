@@ -9,12 +9,9 @@ class FrameRateCounter {
   // counted into a rate and starts a new window.
   void Update();
 
-  float framesPerSecond;  // rate at the last sample; 0 before the first
+  float framesPerSecond = 0;  // rate at the last sample; 0 before the first
   // Tick count of the last sample, kept in whole milliseconds and compared with unsigned 32-bit
   // arithmetic: exact at any uptime and right across the wrap of the tick count at 2^32.
-  DWORD lastSampleTime;
-  int frameCount;  // frames since the last sample
+  DWORD lastSampleTime = 0;
+  int frameCount = 0;  // frames since the last sample
 };
-
-// Updated once per rendered frame; zero at process start.
-extern FrameRateCounter frameRateCounter;

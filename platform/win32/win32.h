@@ -255,7 +255,11 @@ struct CREATESTRUCTA {
 #define GWL_ID (-12)
 #define GWLP_ID (-12)
 #define GWLP_USERDATA (-21)
+// A dialog's window data: the result of the message it handled, its procedure, and a value of the
+// procedure's own.
 #define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC (DWLP_MSGRESULT + sizeof(LRESULT))
+#define DWLP_USER (DWLP_DLGPROC + sizeof(DLGPROC))
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)
 #define GWLP_HWNDPARENT (-8)

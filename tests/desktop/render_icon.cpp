@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/framework.h"
-#include "scene/demo_steps.h"
-#include "tests/scene/demo_harness.h"
 #include "tests/scene/image_probe.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 
@@ -86,15 +84,14 @@ int main(int argc, char** argv) {
   demotest::Options options;
   options.dialog.resolutionId = 1003;
   options.dialog.samples = 16;
-  demotest::DemoEnvironment environment(options);
-  Framework::Instance().hInstance = demotest::TestInstance();
-  if (!InitDirect3D() || !InitDemo() || !demotest::RunLoopPass()) {
-    std::fprintf(stderr, "render_icon: the demo did not start:\n%s", environment.LogBytes().c_str());
+  demotest::HeadlessDemo harness(options);
+  if (const std::string problem = harness.Start(); !problem.empty() || !harness.Pass()) {
+    std::fprintf(stderr, "render_icon: the demo did not start: %s\n", problem.c_str());
     return 1;
   }
   demotest::Image frame;
-  frame.pixels = win32::headless::WindowPixels(Framework::Instance().hwnd, &frame.width, &frame.height);
-  CleanupDemo();
+  frame.pixels = win32::headless::WindowPixels(harness.demo.framework.hwnd, &frame.width, &frame.height);
+  CleanupDemo(harness.demo);
   if (frame.width < kCropLeft + kCropSize || frame.height < kCropTop + kCropSize) {
     std::fprintf(stderr, "render_icon: the frame is %d x %d, too small for the icon's square\n", frame.width,
                  frame.height);

@@ -16,11 +16,7 @@ D3DDISPLAYMODE Mode(UINT width, UINT height, D3DFORMAT format) { return {width, 
 
 class FormatNegotiationTest : public LogCaptureTest {
  protected:
-  void SetUp() override {
-    LogCaptureTest::SetUp();
-    Framework::Instance() = Framework{};
-  }
-  Framework& framework = Framework::Instance();
+  Framework framework{log};
   FakeDirect3D direct3d;
   D3DFORMAT result = D3DFMT_UNKNOWN;
 };

@@ -16,7 +16,6 @@ class ScreenModeDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     win32::headless::Install();
-    framework = Framework{};
     framework.width = 640;
     framework.height = 480;
   }
@@ -25,7 +24,7 @@ class ScreenModeDialogTest : public ::testing::Test {
   INT_PTR Run(std::vector<DialogScript::Step> steps) {
     DialogScript script(kCaption, std::move(steps));
     INT_PTR result = DialogBoxParamA(framework.hInstance, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr,
-                                     ScreenModeDialogProc, 0);
+                                     ScreenModeDialogProc, reinterpret_cast<LPARAM>(&framework));
     EXPECT_TRUE(script.DialogSeen());
     stepsRun = script.StepsRun();
     return result;
@@ -34,7 +33,8 @@ class ScreenModeDialogTest : public ::testing::Test {
   static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
   static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-  Framework& framework = Framework::Instance();
+  ErrorLog log;
+  Framework framework{log};
   size_t stepsRun = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/framework/dialog_script.h"
 #include "tests/framework/fake_direct3d.h"
 #include "tests/framework/log_capture.h"
+#include "tests/support/expected_log.h"
 
 namespace {
 
@@ -19,32 +20,19 @@ using Calls = std::vector<std::string>;
 
 const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
 
-const std::string kStartLines = "<-> Creating Window\r\n\r\n";
-const std::string kNegotiatedLines =
-    "<-> Chosen front buffer format is available in fullscreen mode\r\n"
-    "<-> Chosen back buffer format is available in windowed mode\r\n"
-    "<-> Chosen back buffer format is available in fullscreen mode\r\n"
-    "<-> Chosen depth format is available in windowed mode\r\n"
-    "<-> Chosen depth format is available in fullscreen mode\r\n";
-const std::string kCreatedLines =
-    "<-> Window class registered\r\n"
-    "<-> Window Created\r\n"
-    "<-> D3D device created\r\n"
-    "<-> Window created successfully\r\n";
+const std::string kStartLines = demotest::Bytes(demotest::kCreatingLines);
+const std::string kNegotiatedLines = demotest::Bytes(demotest::kNegotiatedLines);
+const std::string kCreatedLines = demotest::Bytes(demotest::kCreatedLines);
 
 std::string Handle(const void* handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
 
 class WindowCreationTest : public LogCaptureTest {
  protected:
-  void SetUp() override {
-    LogCaptureTest::SetUp();
-    Reset();
-  }
+  void SetUp() override { Reset(); }
 
   void TearDown() override {
     ReleaseDevice();
     d3d8::SetAdapterProfile(nullptr);
-    LogCaptureTest::TearDown();
   }
 
   // A fresh screen, framework and adapter profile (also between the cases of one test), with an
@@ -56,8 +44,8 @@ class WindowCreationTest : public LogCaptureTest {
     win32::headless::ScreenConfig screen;
     screen.bitsPerPixel = bitsPerPixel;
     win32::headless::Install(screen);
-    framework = Framework{};
-    framework.hInstance = kInstance;
+    framework = std::make_unique<Framework>(log);
+    framework->hInstance = kInstance;
 
     calls.clear();
     profile = d3d8::AdapterProfile{};
@@ -84,7 +72,7 @@ class WindowCreationTest : public LogCaptureTest {
     d3d8::SetAdapterProfile(&profile);
     if (steps.empty()) steps.push_back([](HWND dialog) { ClickControl(dialog, IDOK); });
     DialogScript script("Select Screen Mode", std::move(steps));
-    bool created = framework.Create(Request());
+    bool created = framework->Create(Request());
     dialogSeen = script.DialogSeen();
     return created;
   }
@@ -123,7 +111,7 @@ class WindowCreationTest : public LogCaptureTest {
     direct3d = &sentinel;
   }
 
-  Framework& framework = Framework::Instance();
+  std::unique_ptr<Framework> framework;
   d3d8::AdapterProfile profile;
   Calls calls;
   FakeDirect3D sentinel;  // what the out-pointer holds before Create
@@ -139,13 +127,13 @@ TEST_F(WindowCreationTest, SuccessfulWindowedStartAndShutdown) {
   ASSERT_NE(direct3d, nullptr);
   ASSERT_NE(device, nullptr);
 
-  HWND hwnd = framework.hwnd;
+  HWND hwnd = framework->hwnd;
   ASSERT_NE(hwnd, nullptr);
-  EXPECT_STREQ(framework.title, "Cel Shading");
-  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_NONE);
-  EXPECT_EQ(framework.displayFormat, D3DFMT_X8R8G8B8);
-  EXPECT_EQ(framework.backBufferFormat, D3DFMT_A8R8G8B8);
-  EXPECT_EQ(framework.depthFormat, D3DFMT_D24S8);
+  EXPECT_STREQ(framework->title, "Cel Shading");
+  EXPECT_EQ(framework->multisampleType, D3DMULTISAMPLE_NONE);
+  EXPECT_EQ(framework->displayFormat, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(framework->backBufferFormat, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(framework->depthFormat, D3DFMT_D24S8);
 
   // 640 x 480 outside, at the screen's corner, with a caption, a close box and a fixed frame.
   RECT outer = {};
@@ -175,17 +163,17 @@ TEST_F(WindowCreationTest, SuccessfulWindowedStartAndShutdown) {
   EXPECT_EQ(CreateDeviceCall(), "CreateDevice(0,1," + Handle(hwnd) + ",32,0,0,21,1,0,1," + Handle(hwnd) + ",1,1,75,0,0,0)");
 
   ReleaseDevice();
-  framework.Shutdown();
+  framework->Shutdown();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines +
                            "\r\n<-> Window Destroyed\r\n<-> Window class unregistered\r\n");
-  EXPECT_EQ(framework.hwnd, nullptr);
-  EXPECT_EQ(framework.hInstance, nullptr);
+  EXPECT_EQ(framework->hwnd, nullptr);
+  EXPECT_EQ(framework->hInstance, nullptr);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_FALSE(ClassExists());
   // Everything else keeps its last value.
-  EXPECT_EQ(framework.width, 640);
-  EXPECT_EQ(framework.height, 480);
-  EXPECT_EQ(framework.backBufferFormat, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(framework->width, 640);
+  EXPECT_EQ(framework->height, 480);
+  EXPECT_EQ(framework->backBufferFormat, D3DFMT_A8R8G8B8);
 }
 
 TEST_F(WindowCreationTest, AdapterCallsComeInOrderAndProbeFifteenLevelsPerMode) {
@@ -224,8 +212,8 @@ TEST_F(WindowCreationTest, AdapterCallsComeInOrderAndProbeFifteenLevelsPerMode) 
   EXPECT_EQ(actual, expected);
 
   for (int level = 0; level <= 16; ++level) {
-    EXPECT_EQ(framework.windowedMultisample[level], level >= 2 && level % 4 == 0) << level;
-    EXPECT_EQ(framework.fullscreenMultisample[level], level >= 2 && level <= 8) << level;
+    EXPECT_EQ(framework->windowedMultisample[level], level >= 2 && level % 4 == 0) << level;
+    EXPECT_EQ(framework->fullscreenMultisample[level], level >= 2 && level <= 8) << level;
   }
 }
 
@@ -293,9 +281,9 @@ TEST_F(WindowCreationTest, FailedClassRegistrationKeepsTheDialogChoices) {
   }));
   win32::headless::ClearFailures();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + "<!> Unable to register class\r\n");
-  EXPECT_EQ(framework.width, 800);
-  EXPECT_EQ(framework.height, 600);
-  EXPECT_EQ(framework.hwnd, nullptr);
+  EXPECT_EQ(framework->width, 800);
+  EXPECT_EQ(framework->height, 600);
+  EXPECT_EQ(framework->hwnd, nullptr);
   EXPECT_FALSE(ClassExists());
 }
 
@@ -305,7 +293,7 @@ TEST_F(WindowCreationTest, FailedWindowCreationLeavesTheClass) {
   win32::headless::ClearFailures();
   EXPECT_EQ(LogText(),
             kStartLines + kNegotiatedLines + "<-> Window class registered\r\n<!> Unable to create window\r\n");
-  EXPECT_EQ(framework.hwnd, nullptr);
+  EXPECT_EQ(framework->hwnd, nullptr);
   EXPECT_TRUE(ClassExists());
 }
 
@@ -315,9 +303,9 @@ TEST_F(WindowCreationTest, FailedDeviceCreationLeavesTheWindowShown) {
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines +
                            "<-> Window class registered\r\n<-> Window Created\r\n<!> Unable to create D3D device\r\n");
   EXPECT_EQ(device, nullptr);
-  ASSERT_NE(framework.hwnd, nullptr);
-  EXPECT_TRUE(IsWindowVisible(framework.hwnd));
-  EXPECT_EQ(GetFocus(), framework.hwnd);
+  ASSERT_NE(framework->hwnd, nullptr);
+  EXPECT_TRUE(IsWindowVisible(framework->hwnd));
+  EXPECT_EQ(GetFocus(), framework->hwnd);
 }
 
 TEST_F(WindowCreationTest, DialogThatCannotBeShownIsNoFailure) {
@@ -325,9 +313,9 @@ TEST_F(WindowCreationTest, DialogThatCannotBeShownIsNoFailure) {
   EXPECT_TRUE(Create());
   win32::headless::ClearFailures();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
-  EXPECT_EQ(framework.width, 640);
-  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_NONE);
-  EXPECT_FALSE(framework.fullscreen);
+  EXPECT_EQ(framework->width, 640);
+  EXPECT_EQ(framework->multisampleType, D3DMULTISAMPLE_NONE);
+  EXPECT_FALSE(framework->fullscreen);
 }
 
 TEST_F(WindowCreationTest, FullscreenChoiceReachesThePresentParametersAndHidesTheCursor) {
@@ -338,12 +326,12 @@ TEST_F(WindowCreationTest, FullscreenChoiceReachesThePresentParametersAndHidesTh
       [](HWND dialog) { ClickControl(dialog, IDOK); },
   }));
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
-  HWND hwnd = framework.hwnd;
+  HWND hwnd = framework->hwnd;
   ASSERT_NE(hwnd, nullptr);
-  EXPECT_TRUE(framework.fullscreen);
-  EXPECT_EQ(framework.width, 1024);
-  EXPECT_EQ(framework.height, 768);
-  EXPECT_EQ(framework.multisampleType, D3DMULTISAMPLE_4_SAMPLES);
+  EXPECT_TRUE(framework->fullscreen);
+  EXPECT_EQ(framework->width, 1024);
+  EXPECT_EQ(framework->height, 768);
+  EXPECT_EQ(framework->multisampleType, D3DMULTISAMPLE_4_SAMPLES);
   EXPECT_EQ(CreateDeviceCall(),
             "CreateDevice(0,1," + Handle(hwnd) + ",32,1024,768,21,1,4,1," + Handle(hwnd) + ",0,1,75,0,0,0)");
   DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
@@ -351,7 +339,7 @@ TEST_F(WindowCreationTest, FullscreenChoiceReachesThePresentParametersAndHidesTh
   EXPECT_EQ(win32::headless::CursorDisplayCount(), -1);
 
   ReleaseDevice();
-  framework.Shutdown();
+  framework->Shutdown();
   EXPECT_EQ(win32::headless::CursorDisplayCount(), 0);
   EXPECT_FALSE(IsWindow(hwnd));
 }
@@ -377,10 +365,10 @@ TEST_F(WindowCreationTest, FormatsOfTheChosenModeReplaceTheRequest) {
                            "<-> Window class registered\r\n"
                            "<-> Window Created\r\n"
                            "<!> Unable to create D3D device\r\n");
-  EXPECT_EQ(framework.displayFormat, D3DFMT_R5G6B5);  // the desktop's
-  EXPECT_EQ(framework.backBufferFormat, D3DFMT_R5G6B5);
-  EXPECT_EQ(framework.depthFormat, D3DFMT_D16);
-  HWND hwnd = framework.hwnd;
+  EXPECT_EQ(framework->displayFormat, D3DFMT_R5G6B5);  // the desktop's
+  EXPECT_EQ(framework->backBufferFormat, D3DFMT_R5G6B5);
+  EXPECT_EQ(framework->depthFormat, D3DFMT_D16);
+  HWND hwnd = framework->hwnd;
   EXPECT_EQ(CreateDeviceCall(), "CreateDevice(0,1," + Handle(hwnd) + ",32,0,0,23,1,0,1," + Handle(hwnd) + ",1,1,80,0,0,0)");
 }
 
@@ -390,9 +378,9 @@ TEST_F(WindowCreationTest, ShutdownWithoutWindowStillRemovesTheClass) {
   windowClass.hInstance = kInstance;
   windowClass.lpszClassName = "Direct3D";
   ASSERT_NE(RegisterClassA(&windowClass), 0);
-  framework.Shutdown();
+  framework->Shutdown();
   EXPECT_EQ(LogText(), "\r\n<-> Window class unregistered\r\n");
-  EXPECT_EQ(framework.hInstance, nullptr);
+  EXPECT_EQ(framework->hInstance, nullptr);
   EXPECT_FALSE(ClassExists());
 }
 
@@ -413,11 +401,11 @@ TEST_F(WindowCreationTest, ShutdownLogsFailuresAndClearsTheHandlesAllTheSame) {
     ReleaseDevice();
     std::filesystem::remove("Error Log.txt");
     win32::headless::FailCall(c.failingCall);
-    framework.Shutdown();
+    framework->Shutdown();
     win32::headless::ClearFailures();
     EXPECT_EQ(LogText(), c.lines);
-    EXPECT_EQ(framework.hwnd, nullptr);
-    EXPECT_EQ(framework.hInstance, nullptr);
+    EXPECT_EQ(framework->hwnd, nullptr);
+    EXPECT_EQ(framework->hInstance, nullptr);
   }
 }
 

@@ -1,17 +1,16 @@
-// Running out of storage for the name copy propagates out of ErrorLog::Instance, and the
-// once-per-run initialisation then counts as not done. This binary replaces the array forms of
-// operator new so that one allocation can be made to fail.
+// Running out of storage for the name copy propagates out of the run's first line, and opening
+// the log then counts as not done. This binary replaces the array forms of operator new so that
+// one allocation can be made to fail.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
 
 #include "log/error_log.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 bool failNextArrayNew = false;
@@ -30,29 +29,22 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-TEST(ErrorLogOutOfMemory, InstanceThrowsAndTheNextCallInitialisesAgain) {
-  char pattern[] = "/tmp/celshade-log-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(pattern);
+std::string LogText() {
+  std::ifstream in("Error Log.txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ErrorLogOutOfMemory, TheFirstLineThrowsAndTheNextOneOpensTheLogAgain) {
+  demotest::WorkingDirectory directory(nullptr);
   std::ofstream("Error Log.txt", std::ios::binary) << "<-> earlier run\r\n";
+  ErrorLog log;
 
   failNextArrayNew = true;
-  EXPECT_THROW(ErrorLog::Instance(), std::bad_alloc);
-  // Not emptied: the open comes after the copy.
-  {
-    std::ifstream in("Error Log.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<-> earlier run\r\n");
-  }
+  EXPECT_THROW(log.Message("lost"), std::bad_alloc);
+  EXPECT_EQ(LogText(), "<-> earlier run\r\n") << "not emptied: the open comes after the copy";
 
-  ErrorLog::Instance().Message("retried");
-  {
-    std::ifstream in("Error Log.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<-> retried\r\n");
-  }
-
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(pattern);
+  log.Message("retried");
+  EXPECT_EQ(LogText(), "<-> retried\r\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <functional>
 #include <iterator>
 #include <string>
+
+#include "tests/support/headless_demo.h"
 
 namespace {
 
@@ -26,40 +27,21 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
-// Each test runs in a fresh, empty working directory.
+// Each test runs in a fresh, empty working directory, with a log of its own.
 class ErrorLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/celshade-log-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-  }
-
-  // One log object for the whole process, as in the program: it owns its name copy until the
-  // process ends, and each Open replaces the copy.
-  static ErrorLog& Log() {
-    static ErrorLog log;
-    return log;
-  }
-
-  std::filesystem::path directory;
-  std::filesystem::path previous;
+  demotest::WorkingDirectory directory{nullptr};
+  ErrorLog log;
 };
 
 TEST_F(ErrorLogTest, EachKindOfLineHasItsMarkerAndEndsInCarriageReturnLineFeed) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Message("Saving %s", "screen000.bmp");
-  Log().Error("Unable to create %s", "D3D");
-  Log().Warning("%s will be used instead of chosen back buffer format in %s mode", "D3DFMT_X8R8G8B8",
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Message("Saving %s", "screen000.bmp");
+  log.Error("Unable to create %s", "D3D");
+  log.Warning("%s will be used instead of chosen back buffer format in %s mode", "D3DFMT_X8R8G8B8",
                 "fullscreen");
-  Log().BlankLine();
-  Log().Message("Exiting...");
+  log.BlankLine();
+  log.Message("Exiting...");
   EXPECT_EQ(ReadFile("Error Log.txt"),
             "<-> Saving screen000.bmp\r\n"
             "<!> Unable to create D3D\r\n"
@@ -69,48 +51,48 @@ TEST_F(ErrorLogTest, EachKindOfLineHasItsMarkerAndEndsInCarriageReturnLineFeed) 
 }
 
 TEST_F(ErrorLogTest, BlankLineIsExactlyTwoBytes) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().BlankLine();
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.BlankLine();
   EXPECT_EQ(ReadFile("Error Log.txt"), std::string("\x0D\x0A"));
 }
 
 TEST_F(ErrorLogTest, LineFeedInsideTextIsWrittenAsCarriageReturnLineFeed) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Message("first\nsecond\n");
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Message("first\nsecond\n");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> first\r\nsecond\r\n\r\n");
 }
 
 TEST_F(ErrorLogTest, TextLongerThanAnyFixedBufferIsWrittenWhole) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
+  ASSERT_TRUE(log.Open("Error Log.txt"));
   std::string longText(5000, 'x');
   longText += "end";
-  Log().Warning("%s", longText.c_str());
+  log.Warning("%s", longText.c_str());
   EXPECT_EQ(ReadFile("Error Log.txt"), "<#> " + longText + "\r\n");
 }
 
 TEST_F(ErrorLogTest, OpenEmptiesTheFileOfAnEarlierRun) {
   WriteFile("Error Log.txt", std::string(10000, 'z') + "\r\n");
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
+  ASSERT_TRUE(log.Open("Error Log.txt"));
   EXPECT_TRUE(std::filesystem::exists("Error Log.txt"));
   EXPECT_EQ(ReadFile("Error Log.txt"), "");
-  Log().Error("Demo Initiation Failed");
+  log.Error("Demo Initiation Failed");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<!> Demo Initiation Failed\r\n");
 }
 
 TEST_F(ErrorLogTest, SecondRunHoldsOnlyItsOwnLines) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Message("first run");
-  Log().Message("first run again");
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Message("second run");
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Message("first run");
+  log.Message("first run again");
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Message("second run");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> second run\r\n");
 }
 
 TEST_F(ErrorLogTest, FileDeletedBetweenLinesComesBackHoldingTheLaterLine) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Message("before");
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Message("before");
   ASSERT_TRUE(std::filesystem::remove("Error Log.txt"));
-  Log().Message("after");
+  log.Message("after");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> after\r\n");
 }
 
@@ -118,65 +100,64 @@ TEST_F(ErrorLogTest, FileDeletedBetweenLinesComesBackHoldingTheLaterLine) {
 // cannot be opened as a file by anyone.
 TEST_F(ErrorLogTest, UnopenableFileDropsEveryLineAndNothingFails) {
   std::filesystem::create_directory("Error Log.txt");
-  EXPECT_FALSE(Log().Open("Error Log.txt"));
-  Log().Message("lost");
-  Log().Error("lost");
-  Log().Warning("lost");
-  Log().BlankLine();
+  EXPECT_FALSE(log.Open("Error Log.txt"));
+  log.Message("lost");
+  log.Error("lost");
+  log.Warning("lost");
+  log.BlankLine();
   EXPECT_TRUE(std::filesystem::is_directory("Error Log.txt"));
   EXPECT_TRUE(std::filesystem::is_empty("Error Log.txt"));
 
   // Once the obstacle is gone, later lines go to the stored name again.
   std::filesystem::remove("Error Log.txt");
-  Log().Message("back");
+  log.Message("back");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> back\r\n");
 }
 
 TEST_F(ErrorLogTest, KeepsTheTextOfTheLatestErrorLineEvenWithoutAFile) {
-  ASSERT_TRUE(Log().Open("Error Log.txt"));
-  Log().Error("Unable to %s", "create D3D");
-  EXPECT_STREQ(Log().LastError(), "Unable to create D3D");
-  Log().Message("not an error");
-  Log().Warning("nor this");
-  Log().BlankLine();
-  EXPECT_STREQ(Log().LastError(), "Unable to create D3D");
+  ASSERT_TRUE(log.Open("Error Log.txt"));
+  log.Error("Unable to %s", "create D3D");
+  EXPECT_STREQ(log.LastError(), "Unable to create D3D");
+  log.Message("not an error");
+  log.Warning("nor this");
+  log.BlankLine();
+  EXPECT_STREQ(log.LastError(), "Unable to create D3D");
 
   std::filesystem::remove("Error Log.txt");
   std::filesystem::create_directory("Error Log.txt");
-  Log().Error("%s", std::string(300, 'x').c_str());
-  EXPECT_EQ(std::string(Log().LastError()), std::string(255, 'x'));
+  log.Error("%s", std::string(300, 'x').c_str());
+  EXPECT_EQ(std::string(log.LastError()), std::string(255, 'x'));
 }
 
 TEST_F(ErrorLogTest, OpenKeepsItsOwnCopyOfTheName) {
   char name[] = "first.txt";
-  ASSERT_TRUE(Log().Open(name));
+  ASSERT_TRUE(log.Open(name));
   name[0] = 'X';  // the caller's buffer changes after the call
-  Log().Message("kept");
+  log.Message("kept");
   EXPECT_EQ(ReadFile("first.txt"), "<-> kept\r\n");
   EXPECT_FALSE(std::filesystem::exists("Xirst.txt"));
 }
 
-TEST_F(ErrorLogTest, InstanceEmptiesErrorLogTxtOnceAndAppendsAfterwards) {
+TEST_F(ErrorLogTest, TheFirstLineEmptiesErrorLogTxtAndTheNextOnesAppend) {
   WriteFile("Error Log.txt", "<-> line of an earlier run\r\n");
-  ErrorLog::Instance().Message("one");
-  ErrorLog& again = ErrorLog::Instance();
-  EXPECT_EQ(&again, &ErrorLog::Instance());
-  again.Message("two");
+  {
+    ErrorLog unused;  // a log that writes nothing leaves the file alone
+  }
+  EXPECT_EQ(ReadFile("Error Log.txt"), "<-> line of an earlier run\r\n");
+  log.Message("one");
+  log.Message("two");
   EXPECT_EQ(ReadFile("Error Log.txt"), "<-> one\r\n<-> two\r\n");
 }
 
-// The run goes on without its log, and says so once on stderr. In a process of its own, where
-// this is the log's first use.
-TEST_F(ErrorLogTest, InstanceSaysOnStderrThatTheLogCannotBeWritten) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The run goes on without its log, and says so on stderr once, at its first line.
+TEST_F(ErrorLogTest, TheFirstLineSaysOnStderrThatTheLogCannotBeWritten) {
   std::filesystem::create_directory("Error Log.txt");
-  EXPECT_EXIT(
-      {
-        ErrorLog::Instance().Message("lost");
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0),
-      "^celshade: cannot write \"Error Log.txt\" in the working directory: Is a directory; running without it\n$");
+  testing::internal::CaptureStderr();
+  log.Message("lost");
+  log.Error("lost again");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "celshade: cannot write \"Error Log.txt\" in the working directory: Is a directory; running without it\n");
+  EXPECT_STREQ(log.LastError(), "lost again");
 }
 
 // ---- What else may bear the log's name ---------------------------------------------------------
@@ -205,9 +186,9 @@ TEST_P(LogObstacle, OnlyARegularFileTakesTheLinesAndNothingWaits) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const bool opened = Log().Open("Error Log.txt");
-    Log().Message("a line");
-    Log().BlankLine();
+    const bool opened = log.Open("Error Log.txt");
+    log.Message("a line");
+    log.BlankLine();
     _exit(opened ? 0 : 1);
   }
   int status = 0;

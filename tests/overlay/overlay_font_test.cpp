@@ -1,5 +1,5 @@
 // OverlayFont on the software device: the typeface it asks for, its log lines, and what a print
-// puts on the back buffer and into the shared buffer.
+// puts on the back buffer and into its print buffer.
 
 #include <gtest/gtest.h>
 
@@ -7,40 +7,37 @@
 #include <cstring>
 #include <string>
 
-#include "framework/framework.h"
-#include "overlay/overlay_font.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
-#include "tests/scene/demo_harness.h"
+#include "scene/demo.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 
-using demotest::DemoEnvironment;
+using demotest::HeadlessDemo;
 
 class Overlay : public testing::Test {
  protected:
   void SetUp() override {
-    Framework::Instance().hInstance = demotest::TestInstance();
-    ASSERT_TRUE(InitDirect3D());  // creates overlayFont's font
+    demo.framework.hInstance = demotest::TestInstance();
+    ASSERT_TRUE(InitDirect3D(demo));  // creates overlayFont's font
   }
 
   // Clears to black, prints in one scene, presents, and returns the bounding box of the pixels the
   // text lit (left, top, right, bottom) with the colour of its brightest pixel.
   RECT Draw(const char* format, const char* argument, D3DCOLOR colour, int x, int y, uint32_t* brightest) {
-    IDirect3DDevice8* device = demoScene.device;
+    IDirect3DDevice8* device = demo.scene.device;
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->BeginScene();
-    overlayFont.Begin();
+    demo.overlayFont.Begin();
     if (argument)
-      overlayFont.Print(x, y, colour, format, argument);
+      demo.overlayFont.Print(x, y, colour, format, argument);
     else
-      overlayFont.Print(x, y, colour, format);
-    overlayFont.End();
+      demo.overlayFont.Print(x, y, colour, format);
+    demo.overlayFont.End();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
 
     int width = 0, height = 0;
-    const std::vector<uint32_t> pixels = win32::headless::WindowPixels(Framework::Instance().hwnd, &width, &height);
+    const std::vector<uint32_t> pixels = win32::headless::WindowPixels(demo.framework.hwnd, &width, &height);
     RECT box = {width, height, -1, -1};
     *brightest = 0;
     int best = -1;
@@ -58,14 +55,15 @@ class Overlay : public testing::Test {
     return box;
   }
 
-  DemoEnvironment environment_;
+  HeadlessDemo harness_;
+  Demo& demo = harness_.demo;
 };
 
 TEST_F(Overlay, AsksForBoldEighteenPixelCourierNewAndLogsItsSuccess) {
-  ASSERT_NE(overlayFont.font, nullptr);
+  ASSERT_NE(demo.overlayFont.font, nullptr);
   LOGFONTA logFont;
   std::memset(&logFont, 0x55, sizeof logFont);
-  ASSERT_TRUE(SUCCEEDED(overlayFont.font->GetLogFont(&logFont)));
+  ASSERT_TRUE(SUCCEEDED(demo.overlayFont.font->GetLogFont(&logFont)));
   EXPECT_EQ(logFont.lfHeight, -18);
   EXPECT_EQ(logFont.lfWidth, 0);
   EXPECT_EQ(logFont.lfEscapement, 0);
@@ -81,13 +79,13 @@ TEST_F(Overlay, AsksForBoldEighteenPixelCourierNewAndLogsItsSuccess) {
   EXPECT_EQ(logFont.lfPitchAndFamily, DEFAULT_PITCH | FF_DONTCARE);
   char face[LF_FACESIZE] = "Courier New";
   EXPECT_EQ(0, std::memcmp(logFont.lfFaceName, face, LF_FACESIZE)) << "zero bytes to the end of the field";
-  EXPECT_EQ(environment_.LogLines().back(), "<-> Font created successfully");
+  EXPECT_EQ(harness_.LogLines().back(), "<-> Font created successfully");
 }
 
 TEST_F(Overlay, PrintsInItsColourFromTheGivenCorner) {
   uint32_t brightest = 0;
   const RECT box = Draw("FPS: %s", "59.50", 0xFFFFFF00, 0, 8, &brightest);
-  EXPECT_STREQ(printBuffer, "FPS: 59.50");
+  EXPECT_STREQ(demo.overlayFont.printBuffer, "FPS: 59.50");
   EXPECT_EQ(brightest, 0xFFFF00u) << "opaque yellow at full coverage";
   EXPECT_GE(box.top, 8);
   EXPECT_LE(box.top, 14) << "the cap height starts just below the line's top";
@@ -113,7 +111,7 @@ TEST_F(Overlay, ANullFormatDrawsNothingAndKeepsTheBuffer) {
   uint32_t brightest = 0;
   Draw("kept %s", "text", 0xFFFFFFFF, 0, 8, &brightest);
   const RECT box = Draw(nullptr, nullptr, 0xFFFFFFFF, 0, 8, &brightest);
-  EXPECT_STREQ(printBuffer, "kept text");
+  EXPECT_STREQ(demo.overlayFont.printBuffer, "kept text");
   EXPECT_EQ(box.right, -1) << "nothing lit";
 }
 
@@ -121,10 +119,10 @@ TEST_F(Overlay, TextLongerThanTheBufferIsCutAt255Characters) {
   const std::string longText(300, 'W');
   uint32_t brightest = 0;
   const RECT box = Draw("%s", longText.c_str(), 0xFFFFFFFF, 0, 8, &brightest);
-  EXPECT_EQ(std::strlen(printBuffer), 255u);
-  EXPECT_EQ(std::string(printBuffer), longText.substr(0, 255));
+  EXPECT_EQ(std::strlen(demo.overlayFont.printBuffer), 255u);
+  EXPECT_EQ(std::string(demo.overlayFont.printBuffer), longText.substr(0, 255));
   int width = 0, height = 0;
-  win32::headless::WindowPixels(Framework::Instance().hwnd, &width, &height);
+  win32::headless::WindowPixels(demo.framework.hwnd, &width, &height);
   EXPECT_EQ(box.right, width - 1) << "not wrapped: it runs on to the right edge";
   EXPECT_LE(box.bottom, 8 + 22);
 }
@@ -133,23 +131,24 @@ TEST(OverlayCreation, AFailingFontLogsOneErrorAndLeavesTheFieldAsItWas) {
   demotest::Options options;
   options.profile.emplace();
   options.profile->failingCalls = {"CreateTexture"};  // the font's glyph texture
-  DemoEnvironment environment(options);
-  Framework::Instance().hInstance = demotest::TestInstance();
-  ASSERT_TRUE(Framework::Instance().Create({"Cel Shading", 640, 480, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8,
-                                            false, &demoScene.direct3d, &demoScene.device}));
-  const size_t before = environment.LogLines().size();
-  EXPECT_FALSE(overlayFont.Create(demoScene.device));
-  EXPECT_EQ(overlayFont.font, nullptr);
-  const std::vector<std::string> lines = environment.LogLines();
+  HeadlessDemo harness(options);
+  Demo& demo = harness.demo;
+  demo.framework.hInstance = demotest::TestInstance();
+  ASSERT_TRUE(demo.framework.Create({"Cel Shading", 640, 480, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8, false,
+                                     &demo.scene.direct3d, &demo.scene.device}));
+  const size_t before = harness.LogLines().size();
+  EXPECT_FALSE(demo.overlayFont.Create(demo.scene.device, demo.log));
+  EXPECT_EQ(demo.overlayFont.font, nullptr);
+  const std::vector<std::string> lines = harness.LogLines();
   ASSERT_EQ(lines.size(), before + 1);
   EXPECT_EQ(lines.back(), "<!> Unable to create font");
 
   // The creation writes the field only when it succeeds.
   ID3DXFont* const marker = reinterpret_cast<ID3DXFont*>(alignof(ID3DXFont));
-  overlayFont.font = marker;
-  EXPECT_FALSE(overlayFont.Create(demoScene.device));
-  EXPECT_EQ(overlayFont.font, marker);
-  overlayFont.font = nullptr;
+  demo.overlayFont.font = marker;
+  EXPECT_FALSE(demo.overlayFont.Create(demo.scene.device, demo.log));
+  EXPECT_EQ(demo.overlayFont.font, marker);
+  demo.overlayFont.font = nullptr;
 }
 
 }  // namespace

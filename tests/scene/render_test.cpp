@@ -13,25 +13,23 @@
 #include <filesystem>
 #include <map>
 
-#include "framework/framework.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
-#include "tests/scene/demo_harness.h"
+#include "scene/demo.h"
+#include "tests/support/headless_demo.h"
 #include "tests/scene/image_probe.h"
 
 namespace {
 
 using demotest::ColourDistance;
-using demotest::DemoEnvironment;
+using demotest::HeadlessDemo;
 using demotest::Image;
 using demotest::Options;
 
 const uint32_t kBackground = 0xFF33A00E;
 const uint32_t kYellow = 0xFFFFFF00;
 
-Image Presented() {
+Image Presented(const Demo& demo) {
   Image image;
-  image.pixels = win32::headless::WindowPixels(Framework::Instance().hwnd, &image.width, &image.height);
+  image.pixels = win32::headless::WindowPixels(demo.framework.hwnd, &image.width, &image.height);
   return image;
 }
 
@@ -149,10 +147,11 @@ void CompareWithReference(const Image& image, const std::string& name) {
 }
 
 TEST(FirstFrame, MatchesTheReferenceAt640x480) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
-  ASSERT_TRUE(demotest::RunLoopPass());
-  const Image image = Presented();
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  ASSERT_TRUE(harness.Pass());
+  const Image image = Presented(demo);
   // The windowed back buffer is the client area of the 640 x 480 window.
   EXPECT_EQ(image.width, 634);
   EXPECT_EQ(image.height, 455);
@@ -163,11 +162,12 @@ TEST(FirstFrame, MatchesTheReferenceAt640x480) {
 TEST(FirstFrame, FourTimesMultisampledSmoothsTheEdges) {
   Options options;
   options.dialog.samples = 4;
-  DemoEnvironment environment(options);
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
-  ASSERT_EQ(Framework::Instance().multisampleType, D3DMULTISAMPLE_4_SAMPLES);
-  ASSERT_TRUE(demotest::RunLoopPass());
-  const Image image = Presented();
+  HeadlessDemo harness(options);
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  ASSERT_EQ(demo.framework.multisampleType, D3DMULTISAMPLE_4_SAMPLES);
+  ASSERT_TRUE(harness.Pass());
+  const Image image = Presented(demo);
   ProbeFrame(image, 0, false);
   // Without multisampling the torus shows its three bands alone.
   EXPECT_GT(ScanTorus(image, 0).torusColours.size(), 10u) << "edge pixels mix their samples";
@@ -177,70 +177,74 @@ TEST(FirstFrame, FourTimesMultisampledSmoothsTheEdges) {
 TEST(FirstFrame, SixteenBitDesktop) {
   Options options;
   options.screen.bitsPerPixel = 16;
-  DemoEnvironment environment(options);
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
-  ASSERT_TRUE(demotest::RunLoopPass());
-  const Image image = Presented();
+  HeadlessDemo harness(options);
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  ASSERT_TRUE(harness.Pass());
+  const Image image = Presented(demo);
   ProbeFrame(image, 8, false);
   CompareWithReference(image, "first_frame_16bit.png");
 }
 
 TEST(FrameKeys, HeldF1GivesOneScreenshotPerKeyRepeatAndAtMostOnePerFrame) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
   auto screenshots = [&] {
     int count = 0;
-    for (auto& entry : std::filesystem::directory_iterator(environment.directory()))
+    for (auto& entry : std::filesystem::directory_iterator(harness.directory()))
       count += entry.path().extension() == ".bmp";
     return count;
   };
 
   win32::headless::KeyDown(VK_F1);
-  ASSERT_TRUE(demotest::RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   EXPECT_EQ(screenshots(), 1);
-  EXPECT_FALSE(Framework::Instance().keyDown[VK_F1]) << "cleared once served";
-  ASSERT_TRUE(demotest::RunLoopPass());  // still held, but no repeat came
+  EXPECT_FALSE(demo.framework.keyDown[VK_F1]) << "cleared once served";
+  ASSERT_TRUE(harness.Pass());  // still held, but no repeat came
   EXPECT_EQ(screenshots(), 1);
   win32::headless::KeyDown(VK_F1, true);
-  ASSERT_TRUE(demotest::RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   EXPECT_EQ(screenshots(), 2);
   win32::headless::KeyDown(VK_F1, true);
   win32::headless::KeyDown(VK_F1, true);  // two repeats before one frame
-  ASSERT_TRUE(demotest::RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   EXPECT_EQ(screenshots(), 3);
   win32::headless::KeyUp(VK_F1);
-  ASSERT_TRUE(demotest::RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   EXPECT_EQ(screenshots(), 3);
 }
 
 TEST(FrameKeys, EscapePresentsTheFrameTakesTheScreenshotThenEndsTheLoop) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
-  ASSERT_TRUE(demotest::RunLoopPass());
-  HWND window = Framework::Instance().hwnd;
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  ASSERT_TRUE(harness.Pass());
+  HWND window = demo.framework.hwnd;
   const int presentsBefore = win32::headless::PresentCount(window);
 
   win32::headless::KeyDown(VK_F1);
   win32::headless::KeyDown(VK_ESCAPE);
-  ASSERT_TRUE(demotest::RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   EXPECT_EQ(win32::headless::PresentCount(window), presentsBefore + 1);
-  EXPECT_TRUE(std::filesystem::exists(environment.directory() / "screen000.bmp"));
-  const std::vector<std::string> lines = environment.LogLines();
+  EXPECT_TRUE(std::filesystem::exists(harness.directory() / "screen000.bmp"));
+  const std::vector<std::string> lines = harness.LogLines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "<-> Saved Screenshot: screen000.bmp");
-  EXPECT_FALSE(Framework::Instance().PumpMessages()) << "one quit message, taken by the next pump";
+  EXPECT_FALSE(demo.framework.PumpMessages()) << "one quit message, taken by the next pump";
   EXPECT_EQ(win32::headless::PresentCount(window), presentsBefore + 1);
-  CleanupDemo();
+  CleanupDemo(demo);
 }
 
 TEST(FrameKeys, AFailedTorusSceneStillShowsTheSphereAndTheReadout) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
   d3d8::AdapterProfile profile;
   profile.failingCalls = {"BeginScene%3=1"};  // the first scene of every frame
   d3d8::SetAdapterProfile(&profile);
-  ASSERT_TRUE(demotest::RunLoopPass());
-  const Image image = Presented();
+  ASSERT_TRUE(harness.Pass());
+  const Image image = Presented(demo);
   ASSERT_FALSE(image.empty());
   EXPECT_TRUE(ScanTorus(image, 0).torusColours.empty());
   EXPECT_EQ(image.At(image.width / 2, image.height / 2 + 120), kBackground);
@@ -248,12 +252,12 @@ TEST(FrameKeys, AFailedTorusSceneStillShowsTheSphereAndTheReadout) {
   LightOnScreen(image, &lx, &ly);
   EXPECT_EQ(image.At(int(std::lround(lx)), int(std::lround(ly))), kYellow);
   DWORD value = 0;
-  demoScene.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+  demo.scene.device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
   EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG1));
-  demoScene.device->GetTextureStageState(1, D3DTSS_COLORARG1, &value);
+  demo.scene.device->GetTextureStageState(1, D3DTSS_COLORARG1, &value);
   EXPECT_EQ(value, DWORD(D3DTA_CURRENT));
   IDirect3DBaseTexture8* bound = reinterpret_cast<IDirect3DBaseTexture8*>(1);
-  demoScene.device->GetTexture(0, &bound);
+  demo.scene.device->GetTexture(0, &bound);
   EXPECT_EQ(bound, nullptr);
   if (bound) bound->Release();
 }

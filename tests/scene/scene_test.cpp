@@ -11,19 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "framework/framework.h"
-#include "log/error_log.h"
-#include "overlay/overlay_font.h"
-#include "scene/demo_scene.h"
-#include "scene/demo_steps.h"
-#include "tests/scene/demo_harness.h"
+#include "scene/demo.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 
-using demotest::DemoEnvironment;
+using demotest::HeadlessDemo;
 using demotest::Options;
-using demotest::RunLoopPass;
-using demotest::StartDemo;
 
 // Values printed to three decimals: a rounding of the shown figure may be up to half a unit off.
 const float kThreeDecimals = 0.0006f;
@@ -32,14 +26,14 @@ struct Vector4 {
   float x, y, z, w;
 };
 
-Vector4 Constant(int index) {
+Vector4 Constant(const Demo& demo, int index) {
   Vector4 value{};
-  demoScene.device->GetVertexShaderConstant(index, &value, 1);
+  demo.scene.device->GetVertexShaderConstant(index, &value, 1);
   return value;
 }
 
-void ExpectConstant(int index, Vector4 expected) {
-  const Vector4 got = Constant(index);
+void ExpectConstant(const Demo& demo, int index, Vector4 expected) {
+  const Vector4 got = Constant(demo, index);
   EXPECT_NEAR(got.x, expected.x, kThreeDecimals) << "c" << index << ".x";
   EXPECT_NEAR(got.y, expected.y, kThreeDecimals) << "c" << index << ".y";
   EXPECT_NEAR(got.z, expected.z, kThreeDecimals) << "c" << index << ".z";
@@ -76,9 +70,10 @@ TEST(DemoSetUp, FixedStateAndMatricesAreTheSameForEveryFourByThreeResolution) {
     SCOPED_TRACE(resolution);
     Options options;
     options.dialog.resolutionId = resolution;
-    DemoEnvironment environment(options);
-    ASSERT_NO_FATAL_FAILURE(StartDemo());
-    IDirect3DDevice8* device = demoScene.device;
+    HeadlessDemo harness(options);
+    Demo& demo = harness.demo;
+    ASSERT_EQ(harness.Start(), "");
+    IDirect3DDevice8* device = demo.scene.device;
 
     DWORD value = 0;
     device->GetRenderState(D3DRS_ZENABLE, &value);
@@ -101,8 +96,8 @@ TEST(DemoSetUp, FixedStateAndMatricesAreTheSameForEveryFourByThreeResolution) {
     EXPECT_FLOAT_EQ(view._42, 0.0f);
     EXPECT_FLOAT_EQ(view._43, -20.0f);
     EXPECT_FLOAT_EQ(view._44, 1.0f);
-    EXPECT_EQ(0, std::memcmp(&projection, &demoScene.projection, sizeof projection));
-    EXPECT_EQ(0, std::memcmp(&view, &demoScene.view, sizeof view));
+    EXPECT_EQ(0, std::memcmp(&projection, &demo.scene.projection, sizeof projection));
+    EXPECT_EQ(0, std::memcmp(&view, &demo.scene.view, sizeof view));
   }
 }
 
@@ -118,18 +113,20 @@ TEST(DemoSetUp, TooWeakADeviceGetsNoFont) {
     options.profile->caps->MaxSimultaneousTextures = c.textures;
     options.profile->caps->MaxTextureBlendStages = c.stages;
     options.profile->caps->VertexShaderVersion = c.shaderVersion;
-    DemoEnvironment environment(options);
-    Framework::Instance().hInstance = demotest::TestInstance();
-    EXPECT_FALSE(InitDirect3D());
-    EXPECT_EQ(overlayFont.font, nullptr);
-    EXPECT_NE(demoScene.device, nullptr) << "the device stays for the ending of the process";
+    HeadlessDemo harness(options);
+    Demo& demo = harness.demo;
+    demo.framework.hInstance = demotest::TestInstance();
+    EXPECT_FALSE(InitDirect3D(demo));
+    EXPECT_EQ(demo.overlayFont.font, nullptr);
+    EXPECT_NE(demo.scene.device, nullptr) << "the device stays for the ending of the process";
   }
 }
 
 TEST(DemoResources, TexturesMaterialMeshesAndShader) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
-  DemoScene& scene = demoScene;
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  DemoScene& scene = demo.scene;
 
   auto texels = [](IDirect3DTexture8* texture, int count) {
     std::vector<uint32_t> values;
@@ -184,21 +181,22 @@ TEST(DemoResources, TexturesMaterialMeshesAndShader) {
 TEST(DemoResources, MissingShaderFailsAfterEverythingElseWasMade) {
   Options options;
   options.withoutShader = true;
-  DemoEnvironment environment(options);
-  Framework::Instance().hInstance = demotest::TestInstance();
-  ASSERT_TRUE(InitDirect3D());
-  const size_t before = environment.LogLines().size();
+  HeadlessDemo harness(options);
+  Demo& demo = harness.demo;
+  demo.framework.hInstance = demotest::TestInstance();
+  ASSERT_TRUE(InitDirect3D(demo));
+  const size_t before = harness.LogLines().size();
 
-  EXPECT_FALSE(InitDemo());
-  const std::vector<std::string> lines = environment.LogLines();
+  EXPECT_FALSE(InitDemo(demo));
+  const std::vector<std::string> lines = harness.LogLines();
   ASSERT_EQ(lines.size(), before + 1);
   EXPECT_EQ(lines.back(), "<!> Unable to load vertex shader");
-  EXPECT_NE(demoScene.torusMesh, nullptr);
-  EXPECT_NE(demoScene.lightSphereMesh, nullptr);
-  EXPECT_NE(demoScene.celBrightnessTexture, nullptr);
-  EXPECT_NE(demoScene.borderTexture, nullptr);
-  EXPECT_EQ(demoScene.lightSphereMaterial.Emissive.g, 1.0f);
-  EXPECT_EQ(demoScene.vertexShader, 0u);
+  EXPECT_NE(demo.scene.torusMesh, nullptr);
+  EXPECT_NE(demo.scene.lightSphereMesh, nullptr);
+  EXPECT_NE(demo.scene.celBrightnessTexture, nullptr);
+  EXPECT_NE(demo.scene.borderTexture, nullptr);
+  EXPECT_EQ(demo.scene.lightSphereMaterial.Emissive.g, 1.0f);
+  EXPECT_EQ(demo.scene.vertexShader, 0u);
 }
 
 // What the program writes to stderr while `run` runs.
@@ -238,15 +236,16 @@ TEST_P(ShaderFaults, TheAssemblersLinesGoToStandardError) {
   } else {
     options.withoutShader = true;
   }
-  DemoEnvironment environment(options);
-  Framework::Instance().hInstance = demotest::TestInstance();
-  ASSERT_TRUE(InitDirect3D());
-  const size_t before = environment.LogLines().size();
+  HeadlessDemo harness(options);
+  Demo& demo = harness.demo;
+  demo.framework.hInstance = demotest::TestInstance();
+  ASSERT_TRUE(InitDirect3D(demo));
+  const size_t before = harness.LogLines().size();
 
   bool initiated = true;
-  EXPECT_EQ(StandardErrorOf([&] { initiated = InitDemo(); }), fault.standardError);
+  EXPECT_EQ(StandardErrorOf([&] { initiated = InitDemo(demo); }), fault.standardError);
   EXPECT_FALSE(initiated);
-  const std::vector<std::string> lines = environment.LogLines();
+  const std::vector<std::string> lines = harness.LogLines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()),
             std::vector<std::string>{"<!> Unable to load vertex shader"});
 }
@@ -262,15 +261,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShaderFault>& info) { return std::string(info.param.name); });
 
 TEST(DemoResources, CleanupReleasesEverythingAndShutsTheFrameworkDown) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
-  ASSERT_TRUE(RunLoopPass());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
+  ASSERT_TRUE(harness.Pass());
   // One already given back: it is skipped, not released twice.
-  demoScene.borderTexture->Release();
-  demoScene.borderTexture = nullptr;
+  demo.scene.borderTexture->Release();
+  demo.scene.borderTexture = nullptr;
 
-  CleanupDemo();
-  const DemoScene& scene = demoScene;
+  CleanupDemo(demo);
+  const DemoScene& scene = demo.scene;
   EXPECT_EQ(scene.direct3d, nullptr);
   EXPECT_EQ(scene.device, nullptr);
   EXPECT_EQ(scene.torusMesh, nullptr);
@@ -279,33 +279,34 @@ TEST(DemoResources, CleanupReleasesEverythingAndShutsTheFrameworkDown) {
   EXPECT_EQ(scene.lightSphereMesh, nullptr);
   EXPECT_EQ(scene.celBrightnessTexture, nullptr);
   EXPECT_EQ(scene.borderTexture, nullptr);
-  EXPECT_EQ(overlayFont.font, nullptr);
-  EXPECT_EQ(Framework::Instance().hwnd, nullptr);
-  EXPECT_EQ(Framework::Instance().hInstance, nullptr);
+  EXPECT_EQ(demo.overlayFont.font, nullptr);
+  EXPECT_EQ(demo.framework.hwnd, nullptr);
+  EXPECT_EQ(demo.framework.hInstance, nullptr);
   EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
 
-  const std::vector<std::string> lines = environment.LogLines();
+  const std::vector<std::string> lines = harness.LogLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
             (std::vector<std::string>{"", "<-> Window Destroyed", "<-> Window class unregistered"}));
 }
 
 TEST(FrameConstants, StartAnglesGiveTheKnownConstants) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
   for (int frame = 0; frame < 2; ++frame) {
     SCOPED_TRACE(frame);
-    ASSERT_TRUE(RunLoopPass());
-    ExpectConstant(0, {1.589f, 0.0f, 0.868f, 0.0f});
-    ExpectConstant(1, {0.419f, -2.250f, -0.768f, 0.0f});
-    ExpectConstant(2, {-0.451f, -0.366f, 0.826f, 19.192f});
-    ExpectConstant(3, {-0.447f, -0.362f, 0.818f, 20.000f});
-    ExpectConstant(4, {0.75f, 0.95f, 1.0f, 1.0f});
-    ExpectConstant(5, {7.491f, -2.848f, -3.283f, 1.0f});
-    ExpectConstant(6, {8.937f, 7.247f, -16.359f, 1.0f});
+    ASSERT_TRUE(harness.Pass());
+    ExpectConstant(demo, 0, {1.589f, 0.0f, 0.868f, 0.0f});
+    ExpectConstant(demo, 1, {0.419f, -2.250f, -0.768f, 0.0f});
+    ExpectConstant(demo, 2, {-0.451f, -0.366f, 0.826f, 19.192f});
+    ExpectConstant(demo, 3, {-0.447f, -0.362f, 0.818f, 20.000f});
+    ExpectConstant(demo, 4, {0.75f, 0.95f, 1.0f, 1.0f});
+    ExpectConstant(demo, 5, {7.491f, -2.848f, -3.283f, 1.0f});
+    ExpectConstant(demo, 6, {8.937f, 7.247f, -16.359f, 1.0f});
   }
-  EXPECT_FLOAT_EQ(demoScene.angleX, 1.2f);
-  EXPECT_FLOAT_EQ(demoScene.angleZ, -0.5f);
+  EXPECT_FLOAT_EQ(demo.scene.angleX, 1.2f);
+  EXPECT_FLOAT_EQ(demo.scene.angleZ, -0.5f);
 }
 
 // A drag of (dx, dy) pixels in three equal steps, with the button held over the window.
@@ -318,35 +319,36 @@ class FrameDrag : public testing::TestWithParam<Drag> {};
 
 TEST_P(FrameDrag, TurnsTheTorusOneRadianPer180Pixels) {
   const Drag drag = GetParam();
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
   const int startX = 300, startY = 200;  // inside the client area of the window at (0, 0)
 
   // Moving with the button up turns nothing, and leaves no jump for the press that follows.
   win32::headless::MoveCursor(startX - 40, startY + 30);
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   win32::headless::MoveCursor(startX, startY);
-  ASSERT_TRUE(RunLoopPass());
-  EXPECT_FLOAT_EQ(demoScene.angleZ, -0.5f);
-  EXPECT_FLOAT_EQ(demoScene.angleX, 1.2f);
+  ASSERT_TRUE(harness.Pass());
+  EXPECT_FLOAT_EQ(demo.scene.angleZ, -0.5f);
+  EXPECT_FLOAT_EQ(demo.scene.angleX, 1.2f);
 
   win32::headless::ButtonDown(VK_LBUTTON);
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   for (int step = 1; step <= 3; ++step) {
     win32::headless::MoveCursor(startX + drag.dx * step / 3, startY + drag.dy * step / 3);
-    ASSERT_TRUE(RunLoopPass());
+    ASSERT_TRUE(harness.Pass());
   }
   win32::headless::ButtonUp(VK_LBUTTON);
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   // Released: further movement turns nothing.
   win32::headless::MoveCursor(startX, startY);
-  ASSERT_TRUE(RunLoopPass());
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
+  ASSERT_TRUE(harness.Pass());
 
   const double angleZ = -0.5 + drag.turnZ, angleX = 1.2 + drag.turnX;
-  EXPECT_NEAR(demoScene.angleZ, angleZ, 1e-5);
-  EXPECT_NEAR(demoScene.angleX, angleX, 1e-5);
-  const Vector4 light = Constant(5), eye = Constant(6);
+  EXPECT_NEAR(demo.scene.angleZ, angleZ, 1e-5);
+  EXPECT_NEAR(demo.scene.angleX, angleX, 1e-5);
+  const Vector4 light = Constant(demo, 5), eye = Constant(demo, 6);
   const Vector4 expectedLight = ToObject(angleX, angleZ, 5, 5, 5);
   const Vector4 expectedEye = ToObject(angleX, angleZ, 0, 0, 20);
   EXPECT_NEAR(light.x, expectedLight.x, 1e-3);
@@ -365,19 +367,20 @@ INSTANTIATE_TEST_SUITE_P(Directions, FrameDrag,
                                          Drag{0, -90, 0.0, -0.5}, Drag{90, 180, 0.5, 1.0}));
 
 TEST(FrameDrag, ContinuesOutsideTheWindowWhileTheButtonIsHeld) {
-  DemoEnvironment environment;
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
+  HeadlessDemo harness;
+  Demo& demo = harness.demo;
+  ASSERT_EQ(harness.Start(), "");
   win32::headless::MoveCursor(600, 300);
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   win32::headless::ButtonDown(VK_LBUTTON);
-  ASSERT_TRUE(RunLoopPass());
+  ASSERT_TRUE(harness.Pass());
   win32::headless::MoveCursor(960, 300);  // well right of the 640-pixel window
-  ASSERT_TRUE(RunLoopPass());
-  EXPECT_NEAR(demoScene.angleZ, -0.5 + 2.0, 1e-5);
+  ASSERT_TRUE(harness.Pass());
+  EXPECT_NEAR(demo.scene.angleZ, -0.5 + 2.0, 1e-5);
   // Held still, the button down: nothing more turns.
-  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(RunLoopPass());
-  EXPECT_NEAR(demoScene.angleZ, -0.5 + 2.0, 1e-5);
-  EXPECT_FLOAT_EQ(demoScene.angleX, 1.2f);
+  for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(harness.Pass());
+  EXPECT_NEAR(demo.scene.angleZ, -0.5 + 2.0, 1e-5);
+  EXPECT_FLOAT_EQ(demo.scene.angleX, 1.2f);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Framework::TakeScreenshot after a presented frame: which name it picks, that it never replaces a
+// TakeScreenshot after a presented frame: which name it picks, that it never replaces a
 // file, what the bitmap holds, and what every failure logs and leaves behind.
 
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@
 #include <functional>
 #include <thread>
 
-#include "framework/framework.h"
-#include "scene/demo_scene.h"
-#include "tests/scene/demo_harness.h"
+#include "scene/demo.h"
+#include "screenshot/screenshot.h"
+#include "tests/support/headless_demo.h"
 #include "tests/scene/image_probe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using demotest::DemoEnvironment;
+using demotest::HeadlessDemo;
 using demotest::Options;
 using Lines = std::vector<std::string>;
 
@@ -44,28 +44,30 @@ class Screenshot : public testing::Test {
   void SetUp() override { Start({}); }
 
   void Start(const Options& options) {
-    environment_.reset();
-    environment_ = std::make_unique<DemoEnvironment>(options);
-    ASSERT_NO_FATAL_FAILURE(demotest::StartDemo());
-    ASSERT_TRUE(demotest::RunLoopPass());
+    harness_.reset();
+    harness_ = std::make_unique<HeadlessDemo>(options);
+    ASSERT_EQ(harness_->Start(), "");
+    ASSERT_TRUE(harness_->Pass());
   }
 
   // Takes one screenshot and returns the log lines it added.
   Lines Take() {
-    const size_t before = environment_->LogLines().size();
-    Framework::Instance().TakeScreenshot(demoScene.device);
-    const Lines lines = environment_->LogLines();
+    const size_t before = harness_->LogLines().size();
+    TakeScreenshot(demo().scene.device, demo().log);
+    const Lines lines = harness_->LogLines();
     return Lines(lines.begin() + std::min(before, lines.size()), lines.end());
   }
 
-  fs::path Path(int n) const { return environment_->directory() / Name(n); }
+  fs::path Path(int n) const { return harness_->directory() / Name(n); }
   int BitmapCount() const {
     int count = 0;
-    for (auto& entry : fs::directory_iterator(environment_->directory())) count += entry.path().extension() == ".bmp";
+    for (auto& entry : fs::directory_iterator(harness_->directory())) count += entry.path().extension() == ".bmp";
     return count;
   }
 
-  std::unique_ptr<DemoEnvironment> environment_;
+  Demo& demo() { return harness_->demo; }
+
+  std::unique_ptr<HeadlessDemo> harness_;
 };
 
 TEST_F(Screenshot, FirstCaptureIsScreen000) {
@@ -93,7 +95,7 @@ TEST_F(Screenshot, AllThousandTakenLogsOneErrorAndWritesNothing) {
 TEST_F(Screenshot, ANameThatExistsButCannotBeOpenedIsNeverWrittenThrough) {
   // A dangling link cannot be opened for reading, yet a file of that name exists: writing to it
   // would create the file it points at.
-  const fs::path target = environment_->directory() / "elsewhere.bmp";
+  const fs::path target = harness_->directory() / "elsewhere.bmp";
   fs::create_symlink(target, Path(0));
   fs::create_directory(Path(1));
   EXPECT_EQ(Take(), (Lines{"<-> Saving screen002.bmp", "<-> Saved Screenshot: screen002.bmp"}));
@@ -110,9 +112,9 @@ TEST_F(Screenshot, WindowedCaptureIsTheWholeDesktopWithTheFrameAtTheClientArea) 
   EXPECT_EQ(image.height, 1024);
   // The client area starts below the caption and inside the frame; its corner shows the background.
   RECT client{};
-  GetClientRect(Framework::Instance().hwnd, &client);
+  GetClientRect(demo().framework.hwnd, &client);
   POINT origin{0, 0};
-  ClientToScreen(Framework::Instance().hwnd, &origin);
+  ClientToScreen(demo().framework.hwnd, &origin);
   EXPECT_EQ(image.At(origin.x + client.right - 2, origin.y + client.bottom - 2), 0xFF33A00Eu);
   EXPECT_EQ(image.At(origin.x + 200, origin.y + 3), 0xFF33A00Eu);
   EXPECT_EQ(image.At(1000, 900), 0xFF000000u) << "the desktop beyond the window";
@@ -123,7 +125,7 @@ TEST_F(Screenshot, FullscreenCaptureHasTheChosenModesSize) {
   options.dialog.resolutionId = 1002;
   options.dialog.fullscreen = true;
   ASSERT_NO_FATAL_FAILURE(Start(options));
-  ASSERT_TRUE(Framework::Instance().fullscreen);
+  ASSERT_TRUE(demo().framework.fullscreen);
   ASSERT_EQ(Take().size(), 2u);
   const demotest::Image image = demotest::LoadImage(Path(0).string());
   EXPECT_EQ(image.width, 800);
@@ -221,7 +223,7 @@ TEST_P(ScreenshotIntruder, NeverWritesThroughWhatAnotherProgramPutsAtTheName) {
   EXPECT_EQ(saved + refused, 20);
   const std::string after = Contents(outside);
   EXPECT_TRUE(after == "precious") << "the file outside now holds " << after.size() << " bytes";
-  ExpectOnlyWholeBitmaps(environment_->directory());
+  ExpectOnlyWholeBitmaps(harness_->directory());
   fs::remove_all(pattern);
 }
 
@@ -247,7 +249,7 @@ TEST_F(Screenshot, AProcessKilledWhileSavingLeavesTheNameFree) {
   if (child == 0) {
     const rlimit size{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &size);
-    Framework::Instance().TakeScreenshot(demoScene.device);
+    TakeScreenshot(demo().scene.device, demo().log);
     _exit(0);
   }
   int status = 0;

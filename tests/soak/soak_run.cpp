@@ -6,10 +6,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "overlay/overlay_font.h"
-#include "scene/demo_scene.h"
-#include "tests/app/run/demo_hooks.h"
-#include "tests/scene/demo_harness.h"
+#include "app/run_demo.h"
+#include "tests/support/frame_watch.h"
+#include "tests/support/headless_demo.h"
 
 namespace demotest {
 namespace {
@@ -26,13 +25,15 @@ double ResidentMiB() {
 }  // namespace
 
 SoakResult RunFrames(int frames) {
+  FrameWatch watch;
   Options options;
   options.tickCount.reset();  // the real clock, so that the rate is sampled as in a real run
-  DemoEnvironment environment(options);
+  options.createDirect3D = watch.Factory();
+  HeadlessDemo harness(options);
   SoakResult result;
   const auto start = std::chrono::steady_clock::now();
   bool settled = false;
-  SetBeforeFrame([&](int frame) {
+  watch.onFrame = [&](int frame) {
     if (frame % 500 == 0) {
       const double resident = ResidentMiB();
       if (!settled && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
@@ -43,13 +44,13 @@ SoakResult RunFrames(int frames) {
       }
     }
     if (frame == frames) win32::headless::KeyDown(VK_ESCAPE);  // shown in the next frame, then quit
-  });
-  result.status = WinMain(TestInstance(), nullptr, nullptr, SW_SHOWDEFAULT);
-  result.frames = FramesRun();
-  ClearHooks();
-  const std::vector<std::string> lines = environment.LogLines();
-  result.exitedCleanly = !lines.empty() && lines.back() == "<-> Exiting..." && !demoScene.device &&
-                         !demoScene.direct3d && !demoScene.torusMesh && !overlayFont.font;
+  };
+  result.status = RunDemo(harness.demo, TestInstance());
+  result.frames = watch.frames();
+  const std::vector<std::string> lines = harness.LogLines();
+  const Demo& demo = harness.demo;
+  result.exitedCleanly = !lines.empty() && lines.back() == "<-> Exiting..." && !demo.scene.device &&
+                         !demo.scene.direct3d && !demo.scene.torusMesh && !demo.overlayFont.font;
   return result;
 }
 

@@ -1,4 +1,4 @@
-// Runs WinMain for a number of frames on the headless window system with the real clock, then ends
+// Runs the demo for a number of frames on the headless window system with the real clock, then ends
 // it with Escape, sampling the resident memory as it goes.
 #pragma once
 

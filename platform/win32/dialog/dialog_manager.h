@@ -17,10 +17,10 @@ constexpr char kDialogClassName[] = "#32770";
 constexpr char kButtonClassName[] = "Button";
 
 // The dialog window's extra bytes, as the platform lays them out, plus our own state pointer.
-constexpr int kMsgResultOffset = 0;  // DWLP_MSGRESULT
-constexpr int kDialogProcOffset = static_cast<int>(sizeof(LONG_PTR));
-constexpr int kUserOffset = 2 * static_cast<int>(sizeof(LONG_PTR));
-constexpr int kStateOffset = 3 * static_cast<int>(sizeof(LONG_PTR));
+constexpr int kMsgResultOffset = DWLP_MSGRESULT;
+constexpr int kDialogProcOffset = static_cast<int>(DWLP_DLGPROC);
+constexpr int kUserOffset = static_cast<int>(DWLP_USER);
+constexpr int kStateOffset = kUserOffset + static_cast<int>(sizeof(LONG_PTR));
 constexpr int kDialogExtraBytes = 4 * static_cast<int>(sizeof(LONG_PTR));
 
 // The button control's extra bytes: its BST_ state (check state, BST_PUSHED, BST_FOCUS).

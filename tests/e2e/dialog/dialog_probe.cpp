@@ -47,11 +47,14 @@ void ReportLayout(HWND dialog) {
   }
 }
 
+// The dialog's Framework, which it is handed as its initialisation value.
+Framework* shown = nullptr;
+
 INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   static HWND reportedFocus = nullptr;
   if (message == WM_PAINT) Line("PAINT");
   const INT_PTR result = ScreenModeDialogProc(dialog, message, wParam, lParam);
-  const Framework& framework = Framework::Instance();
+  const Framework& framework = *shown;
   if (message == WM_INITDIALOG) ReportLayout(dialog);
   if (message == WM_COMMAND) {
     Line("COMMAND %d %d", LOWORD(wParam), HIWORD(wParam));
@@ -68,7 +71,9 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Framework& framework = Framework::Instance();
+  ErrorLog log;
+  Framework framework(log);
+  shown = &framework;
   framework.hInstance = instance;
   framework.width = 640;
   framework.height = 480;
@@ -79,7 +84,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (std::getenv("DIALOG_PROBE_EVERY_LEVEL")) {
     for (int level = 2; level <= 16; ++level) framework.windowedMultisample[level] = framework.fullscreenMultisample[level] = true;
   }
-  const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(101), nullptr, ProbeProc, 0);
+  const INT_PTR result =
+      DialogBoxParamA(instance, MAKEINTRESOURCEA(101), nullptr, ProbeProc, reinterpret_cast<LPARAM>(&framework));
   Line("RESULT %ld %d %d fullscreen=%d multisample=%d", static_cast<long>(result), framework.width, framework.height,
        framework.fullscreen ? 1 : 0, static_cast<int>(framework.multisampleType));
   return result == -1 ? 1 : 0;

@@ -236,5 +236,21 @@ TEST_F(DialogTest, HandledMessagesAnswerWithMsgResultOthersGetTheDefault) {
   }});
 }
 
+// DWLP_USER is the procedure's own (where it keeps what its initialisation value points at): empty
+// when the dialog starts and apart from the message result and the procedure.
+TEST_F(DialogTest, UserDataIsTheProceduresOwn) {
+  LONG_PTR atInit = -1;
+  onInit = [&](HWND d) {
+    atInit = GetWindowLongPtrA(d, DWLP_USER);
+    SetWindowLongPtrA(d, DWLP_USER, 0x5EED);
+  };
+  Run({[&] {
+    EXPECT_EQ(SendMessageA(dialog, kMsgResultProbe, 0, 0), 99);  // through DWLP_MSGRESULT
+    EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), 0x5EED);
+    EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(&DialogTest::Proc));
+  }});
+  EXPECT_EQ(atInit, 0);
+}
+
 }  // namespace
 }  // namespace dialog_test

@@ -1,11 +1,9 @@
-// F1: the whole display, copied from the front buffer, saved as the first free screen%03d.bmp.
+#include "screenshot/screenshot.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "framework/framework.h"
-#include "log/error_log.h"
 #include "platform/d3dx8/save_surface.h"
 
 namespace {
@@ -23,9 +21,7 @@ bool Free(const char* name) {
 
 }  // namespace
 
-void Framework::TakeScreenshot(IDirect3DDevice8* device) {
-  ErrorLog& log = ErrorLog::Instance();
-
+void TakeScreenshot(IDirect3DDevice8* device, ErrorLog& log) {
   char name[32];
   bool found = false;
   for (int n = 0; n < kMaxScreenshots && !found; ++n) {

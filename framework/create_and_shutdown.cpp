@@ -3,7 +3,6 @@
 // undoes nothing; the caller ends the run.
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "log/error_log.h"
 
 namespace {
 
@@ -31,19 +30,19 @@ bool Framework::Create(WindowDesc desc) {
   fullscreen = desc.fullscreen;
   multisampleType = D3DMULTISAMPLE_NONE;
 
-  ErrorLog::Instance().Message("Creating Window");
-  ErrorLog::Instance().BlankLine();
+  log_.Message("Creating Window");
+  log_.BlankLine();
 
-  *desc.direct3dOut = Direct3DCreate8(D3D_SDK_VERSION);
+  *desc.direct3dOut = createDirect3D_(D3D_SDK_VERSION);
   IDirect3D8* direct3d = *desc.direct3dOut;
   if (!direct3d) {
-    ErrorLog::Instance().Error("Unable to create D3D");
+    log_.Error("Unable to create D3D");
     return false;
   }
 
   D3DDISPLAYMODE desktopMode;
   if (FAILED(direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktopMode))) {
-    ErrorLog::Instance().Error("Unable to get current display mode");
+    log_.Error("Unable to get current display mode");
     return false;
   }
   ModeFormats windowedFormats = {desktopMode.Format, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
@@ -71,7 +70,8 @@ bool Framework::Create(WindowDesc desc) {
   }
 
   // A dialog that cannot be shown is no failure: the request's size and mode stand.
-  DialogBoxParamA(hInstance, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc, 0);
+  DialogBoxParamA(hInstance, MAKEINTRESOURCEA(kScreenModeDialogId), nullptr, ScreenModeDialogProc,
+                  reinterpret_cast<LPARAM>(this));
 
   const ModeFormats& chosen = fullscreen ? fullscreenFormats : windowedFormats;
   displayFormat = chosen.displayFormat;
@@ -90,20 +90,20 @@ bool Framework::Create(WindowDesc desc) {
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = kClassName;
   if (RegisterClassA(&windowClass) == 0) {
-    ErrorLog::Instance().Error("Unable to register class");
+    log_.Error("Unable to register class");
     return false;
   }
-  ErrorLog::Instance().Message("Window class registered");
+  log_.Message("Window class registered");
 
   // The windowed size is the outer size: the client area, and so the back buffer, is smaller by
   // the caption and the frame.
   DWORD style = fullscreen ? WS_POPUP : (WS_OVERLAPPED | WS_SYSMENU);
-  hwnd = CreateWindowExA(0, kClassName, title, style, 0, 0, width, height, nullptr, nullptr, hInstance, nullptr);
+  hwnd = CreateWindowExA(0, kClassName, title, style, 0, 0, width, height, nullptr, nullptr, hInstance, this);
   if (!hwnd) {
-    ErrorLog::Instance().Error("Unable to create window");
+    log_.Error("Unable to create window");
     return false;
   }
-  ErrorLog::Instance().Message("Window Created");
+  log_.Message("Window Created");
 
   ShowWindow(hwnd, SW_SHOW);
   UpdateWindow(hwnd);
@@ -122,19 +122,19 @@ bool Framework::Create(WindowDesc desc) {
   presentParameters.AutoDepthStencilFormat = depthFormat;
   if (FAILED(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                     &presentParameters, desc.deviceOut))) {
-    ErrorLog::Instance().Error("Unable to create D3D device");
+    log_.Error("Unable to create D3D device");
     return false;
   }
-  ErrorLog::Instance().Message("D3D device created");
+  log_.Message("D3D device created");
 
   if (fullscreen) ShowCursor(FALSE);
 
-  ErrorLog::Instance().Message("Window created successfully");
+  log_.Message("Window created successfully");
   return true;
 }
 
 void Framework::Shutdown() {
-  ErrorLog::Instance().BlankLine();
+  log_.BlankLine();
 
   if (fullscreen) ShowCursor(TRUE);
 
@@ -142,16 +142,16 @@ void Framework::Shutdown() {
   if (HWND window = hwnd) {
     hwnd = nullptr;
     if (DestroyWindow(window)) {
-      ErrorLog::Instance().Message("Window Destroyed");
+      log_.Message("Window Destroyed");
     } else {
-      ErrorLog::Instance().Error("Unable to destroy window");
+      log_.Error("Unable to destroy window");
     }
   }
 
   if (UnregisterClassA(kClassName, hInstance)) {
-    ErrorLog::Instance().Message("Window class unregistered");
+    log_.Message("Window class unregistered");
   } else {
-    ErrorLog::Instance().Error("Unable to unregister class");
+    log_.Error("Unable to unregister class");
   }
   hInstance = nullptr;
 }

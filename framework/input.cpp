@@ -1,14 +1,6 @@
-// The message pump and the per-frame input update: the only writers of the Framework's key,
-// button and cursor fields.
+// The framework's input: the message pump and the per-frame input update, the only writers of the
+// key, button and cursor fields.
 #include "framework/framework.h"
-
-namespace {
-
-// Where GetCursorPos reads the cursor; a failed read leaves the last position, so the cursor
-// then counts as not moved.
-POINT cursorPoint;
-
-}  // namespace
 
 bool Framework::PumpMessages() {
   MSG msg;
@@ -46,9 +38,9 @@ void Framework::UpdateInput() {
   if (leftButtonDown && GetAsyncKeyState(VK_LBUTTON) == 0) leftButtonDown = false;
   if (rightButtonDown && GetAsyncKeyState(VK_RBUTTON) == 0) rightButtonDown = false;
 
-  GetCursorPos(&cursorPoint);
+  GetCursorPos(&cursorReading_);
   previousCursorX = cursorX;
   previousCursorY = cursorY;
-  cursorX = cursorPoint.x;
-  cursorY = cursorPoint.y;
+  cursorX = cursorReading_.x;
+  cursorY = cursorReading_.y;
 }

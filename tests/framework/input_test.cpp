@@ -1,5 +1,4 @@
-// The message pump, the input update and the window procedure, through the real queue and the
-// headless window system.
+// The message pump and the input update, through the real queue and the headless window system.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,7 +28,6 @@ class MessagePumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     win32::headless::Install();
-    Framework::Instance() = Framework{};
     dispatched.clear();
   }
 
@@ -41,7 +39,7 @@ class MessagePumpTest : public ::testing::Test {
     windowClass.lpszClassName = "PumpTest";
     EXPECT_NE(RegisterClassA(&windowClass), 0);
     HWND hwnd = CreateWindowExA(0, "PumpTest", "pump", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                nullptr);
+                                &framework);
     EXPECT_NE(hwnd, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     SetFocus(hwnd);
@@ -50,7 +48,8 @@ class MessagePumpTest : public ::testing::Test {
     return hwnd;
   }
 
-  Framework& framework = Framework::Instance();
+  ErrorLog log;
+  Framework framework{log};
 };
 
 TEST_F(MessagePumpTest, EmptyQueueReturnsTrueAndChangesNothing) {
@@ -110,7 +109,7 @@ TEST_F(MessagePumpTest, OnlyKeyCodesFromZeroTo255AreRecorded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wParam);
-    framework = Framework{};
+    std::memset(framework.keyDown, 0, sizeof framework.keyDown);
     PostMessageA(hwnd, WM_KEYDOWN, c.wParam, 0);
     EXPECT_TRUE(framework.PumpMessages());
     for (int i = 0; i < 256; ++i) EXPECT_EQ(framework.keyDown[i], i == c.index) << i;
@@ -210,39 +209,6 @@ TEST_F(MessagePumpTest, CloseRequestQuitsButLeavesTheWindow) {
   EXPECT_TRUE(WasDispatched(WM_CLOSE, 0));
   EXPECT_TRUE(IsWindow(hwnd));
   EXPECT_TRUE(IsWindowVisible(hwnd));
-}
-
-// ---- Window procedure ---------------------------------------------------------------------------
-
-TEST_F(MessagePumpTest, WindowProcRefusesScreenSaverAndMonitorPowerDown) {
-  HWND hwnd = CreateTestWindow();
-  for (WPARAM command : {WPARAM(SC_SCREENSAVE), WPARAM(SC_MONITORPOWER)}) {
-    EXPECT_EQ(FrameworkWindowProc(hwnd, WM_SYSCOMMAND, command, 2), 0);
-  }
-  EXPECT_TRUE(framework.PumpMessages());  // nothing queued, no quit
-}
-
-TEST_F(MessagePumpTest, ActiveWindowHoldsOffTheScreenSaver) {
-  HWND hwnd = CreateTestWindow();
-  SetForegroundWindow(hwnd);
-  EXPECT_TRUE(win32::headless::ScreenSaverInhibited());
-  DestroyWindow(hwnd);
-  EXPECT_FALSE(win32::headless::ScreenSaverInhibited());
-}
-
-TEST_F(MessagePumpTest, WindowProcPassesOtherSystemCommandsToDefaultHandling) {
-  HWND hwnd = CreateTestWindow();
-  // Default handling turns SC_CLOSE, whose low four bits it ignores, into WM_CLOSE.
-  FrameworkWindowProc(hwnd, WM_SYSCOMMAND, SC_CLOSE | 0x2, 0);
-  EXPECT_FALSE(framework.PumpMessages());
-  EXPECT_TRUE(IsWindow(hwnd));
-}
-
-TEST_F(MessagePumpTest, WindowProcCloseDoesNotDestroyTheWindow) {
-  HWND hwnd = CreateTestWindow();
-  EXPECT_EQ(FrameworkWindowProc(hwnd, WM_CLOSE, 0, 0), 0);
-  EXPECT_TRUE(IsWindow(hwnd));
-  EXPECT_FALSE(framework.PumpMessages());
 }
 
 }  // namespace

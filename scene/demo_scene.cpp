@@ -1,3 +1,0 @@
-#include "scene/demo_scene.h"
-
-constinit DemoScene demoScene;
