@@ -35,3 +35,7 @@ void UpdateFrame(Demo& demo);
 void RenderFrame(Demo& demo);
 // Releases every scene object, the font, the device and the Direct3D object; shuts the framework down.
 void CleanupDemo(Demo& demo);
+
+// CleanupDemo's releases alone, in its order: every interface pointer of the scene, then the font,
+// the device and the Direct3D object, each null afterwards (one that is null already is skipped).
+void ReleaseDemoObjects(Demo& demo);

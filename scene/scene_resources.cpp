@@ -107,7 +107,12 @@ void CleanupDemo(Demo& demo) {
     scene.device->SetTexture(0, nullptr);
     scene.device->SetTexture(1, nullptr);
   }
+  ReleaseDemoObjects(demo);
+  demo.framework.Shutdown();
+}
 
+void ReleaseDemoObjects(Demo& demo) {
+  DemoScene& scene = demo.scene;
   ReleaseAndClear(scene.torusMesh);
   ReleaseAndClear(scene.torusVertexBuffer);
   ReleaseAndClear(scene.torusIndexBuffer);
@@ -118,6 +123,4 @@ void CleanupDemo(Demo& demo) {
   // The shader and the index binding end with the device.
   ReleaseAndClear(scene.device);
   ReleaseAndClear(scene.direct3d);
-
-  demo.framework.Shutdown();
 }

@@ -16,12 +16,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object) object->Release();
-  object = nullptr;
-}
-
 const std::string* ShaderFor(const Options& options, const std::string& demoShader) {
   if (options.withoutShader) return nullptr;
   return options.shaderText ? &*options.shaderText : &demoShader;
@@ -45,16 +39,7 @@ WorkingDirectory::~WorkingDirectory() {
 }
 
 void ReleaseLeftovers(Demo& demo) {
-  DemoScene& scene = demo.scene;
-  ReleaseAndClear(scene.torusMesh);
-  ReleaseAndClear(scene.torusVertexBuffer);
-  ReleaseAndClear(scene.torusIndexBuffer);
-  ReleaseAndClear(scene.lightSphereMesh);
-  ReleaseAndClear(scene.celBrightnessTexture);
-  ReleaseAndClear(scene.borderTexture);
-  ReleaseAndClear(demo.overlayFont.font);
-  ReleaseAndClear(scene.device);
-  ReleaseAndClear(scene.direct3d);
+  ReleaseDemoObjects(demo);
   Framework& framework = demo.framework;
   if (framework.hwnd) DestroyWindow(framework.hwnd);
   if (framework.hInstance) UnregisterClassA("Direct3D", framework.hInstance);

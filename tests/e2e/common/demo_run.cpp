@@ -141,10 +141,4 @@ bool DemoRun::LogEndsWith(const std::string& line) const {
   return !lines.empty() && lines.back() == line;
 }
 
-Lines Concatenate(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
 }  // namespace e2e

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "program_process.h"
+#include "tests/support/expected_log.h"
 
 namespace e2e {
 
-using Lines = std::vector<std::string>;
+using demotest::Concatenate;
+using demotest::Lines;
 
 class DemoRun {
  public:
@@ -74,8 +76,5 @@ class DemoRun {
   std::filesystem::path root_, directory_;
   Process process_;
 };
-
-// Lines joined, for expected logs.
-Lines Concatenate(std::initializer_list<Lines> parts);
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include "demo_probes.h"
 #include "demo_run.h"
 #include "private_x_server.h"
+#include "x_session.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(DemoOnDesktop, TheCloseBoxEndsTheRunLikeEscape) {
   ASSERT_TRUE(window) << demo.Describe();
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(demo.process().Alive());
-  ASSERT_TRUE(RunCommand(displayName_, std::string(CLOSE_WINDOW_BINARY) + " " + std::to_string(*window)));
+  ASSERT_TRUE(e2e::RequestClose(displayName_, *window));
   EXPECT_EQ(demo.Exit(10), std::optional<int>(0)) << "the close request did not end the run with status 0";
   EXPECT_EQ(demo.LogLines(), e2e::Concatenate({kStartLines, kEndLines}));
 }

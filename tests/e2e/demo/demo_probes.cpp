@@ -86,23 +86,6 @@ int ChangedInside(const Image& a, const Image& b, const Geometry& client) {
   return changed;
 }
 
-const Lines kStartLines = {
-    "<-> Creating Window",
-    "",
-    "<-> Chosen front buffer format is available in fullscreen mode",
-    "<-> Chosen back buffer format is available in windowed mode",
-    "<-> Chosen back buffer format is available in fullscreen mode",
-    "<-> Chosen depth format is available in windowed mode",
-    "<-> Chosen depth format is available in fullscreen mode",
-    "<-> Window class registered",
-    "<-> Window Created",
-    "<-> D3D device created",
-    "<-> Window created successfully",
-    "<-> Font created successfully",
-    "<-> Direct3D Initiation Successful",
-    "<-> Demo Initiation Successful",
-};
-const Lines kEndLines = {"", "<-> Window Destroyed", "<-> Window class unregistered", "<-> Exiting..."};
 const Lines kScreenshotLines = {"<-> Saving screen000.bmp", "<-> Saved Screenshot: screen000.bmp"};
 
 }  // namespace demoe2e

@@ -44,8 +44,8 @@ void DragAcross(e2e::DemoRun& run, const Geometry& client);
 // Pixels that differ between two pictures inside the client area, away from its edges.
 int ChangedInside(const Image& a, const Image& b, const Geometry& client);
 
-extern const Lines kStartLines;  // a start with every format accepted
-extern const Lines kEndLines;
+inline const Lines kStartLines = demotest::StartUpLines();  // a start with every format accepted
+using demotest::kEndLines;
 extern const Lines kScreenshotLines;  // the first F1
 
 }  // namespace demoe2e

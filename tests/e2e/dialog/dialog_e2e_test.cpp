@@ -77,24 +77,20 @@ class DialogE2eTest : public ::testing::Test {
     if (probe && probe->Alive()) probe.reset();  // kills it
   }
 
-  bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return session.Run(args);
-  }
   std::string Expect(const std::string& prefix, std::vector<std::string>* skipped = nullptr) {
     const auto line = probe->WaitFor(prefix, 5s, skipped);
     EXPECT_TRUE(line) << "no \"" << prefix << "\" (probe alive: " << probe->Alive() << ")";
     return line.value_or("");
   }
-  void Key(const std::string& key) { ASSERT_TRUE(Xdotool({"key", key})); }
+  void Key(const std::string& key) { ASSERT_TRUE(session.Xdotool({"key", key})); }
   // XTest motion for the last pixel, so every layer sees the cursor where it is.
   void Click(int id) {
     ASSERT_TRUE(controls.count(id)) << id;
     const Rect& r = controls[id];
     const long x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(x - 1), std::to_string(y - 1)}));
-    ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "1", "1"}));
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(session.Xdotool({"mousemove", std::to_string(x - 1), std::to_string(y - 1)}));
+    ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "1", "1"}));
+    ASSERT_TRUE(session.Xdotool({"click", "1"}));
   }
   // The client area as the screen shows it now.
   std::optional<Image> Screenshot(const std::string& path) {

@@ -67,7 +67,7 @@ class Surroundings {
 };
 
 // Without its window (the window system took it), the shut-down has no window to destroy.
-const Lines kEndWithoutWindow = {"", "<-> Window class unregistered", "<-> Exiting..."};
+const Lines& kEndWithoutWindow = demotest::kEndWithoutWindowLines;
 
 // ---- The display lost ---------------------------------------------------------------------------
 

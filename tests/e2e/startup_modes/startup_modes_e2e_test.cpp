@@ -39,17 +39,8 @@ bool CloseTo(uint32_t colour, uint32_t expected, int slack) {
 
 const uint32_t kBackground = 0x33A00E;
 
-const Lines kEndLines = {"", "<-> Window Destroyed", "<-> Window class unregistered", "<-> Exiting..."};
-
-Lines StartLines(const Lines& negotiation) {
-  Lines lines = {"<-> Creating Window", ""};
-  lines.insert(lines.end(), negotiation.begin(), negotiation.end());
-  for (const char* line : {"<-> Window class registered", "<-> Window Created", "<-> D3D device created",
-                           "<-> Window created successfully", "<-> Font created successfully",
-                           "<-> Direct3D Initiation Successful", "<-> Demo Initiation Successful"})
-    lines.push_back(line);
-  return lines;
-}
+using demotest::kEndLines;
+using demotest::StartUpLines;
 
 // ---- Tests --------------------------------------------------------------------------------------------------
 
@@ -70,7 +61,7 @@ TEST(StartUpOnA16BitScreen, FallsBackToR5G6B5AndStillRuns) {
 
   // The desktop offers only R5G6B5: the fullscreen display format, and the back buffer of both
   // modes, which must match their display format, fall back to it; depth needs no fallback.
-  const Lines start = StartLines({
+  const Lines start = StartUpLines({
       "<#> D3DFMT_R5G6B5 will be used instead of chosen front buffer format in fullscreen mode",
       "<#> D3DFMT_R5G6B5 will be used instead of chosen back buffer format in windowed mode",
       "<#> D3DFMT_R5G6B5 will be used instead of chosen back buffer format in fullscreen mode",
@@ -142,14 +133,7 @@ TEST(StartUpWith800x600Clicked, TheWindowIs800x600Outside) {
   ASSERT_TRUE(demo.process().Alive());
   demo.HoldKeyUntil(*window, "Escape", [&] { return !demo.process().Alive(); });
   EXPECT_EQ(demo.Exit(10), std::optional<int>(0)) << "Escape did not end the run with status 0";
-  const Lines all = e2e::Concatenate({StartLines({
-                                    "<-> Chosen front buffer format is available in fullscreen mode",
-                                    "<-> Chosen back buffer format is available in windowed mode",
-                                    "<-> Chosen back buffer format is available in fullscreen mode",
-                                    "<-> Chosen depth format is available in windowed mode",
-                                    "<-> Chosen depth format is available in fullscreen mode",
-                                }),
-                                kEndLines});
+  const Lines all = e2e::Concatenate({StartUpLines(), kEndLines});
   EXPECT_EQ(demo.LogLines(), all);
 }
 

@@ -95,10 +95,6 @@ class FrameE2eTest : public ::testing::Test {
     ASSERT_TRUE(geometry) << *ready;
     window = *geometry;
   }
-  bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return session.Run(args);
-  }
   std::optional<Image> Screenshot() {
     const std::string path = (std::filesystem::temp_directory_path() / ("celshade_frame_e2e_" + std::to_string(getpid()) + ".ppm")).string();
     if (!session.Run({"import", "-display", session.Display(), "-window", "root", "-depth", "8", path})) return std::nullopt;
@@ -192,9 +188,9 @@ TEST_F(FrameE2eTest, CloseBoxClickArrivesAsWmClose) {
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
   // The close box: 16 x 14, 2 pixels inside the caption's right end and top.
   const int x = window.right - 3 - 2 - 8, y = window.top + 3 + 2 + 7;
-  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(x - 1), std::to_string(y - 1)}));
-  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "1", "1"}));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove", std::to_string(x - 1), std::to_string(y - 1)}));
+  ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "1", "1"}));
+  ASSERT_TRUE(session.Xdotool({"click", "1"}));
   std::vector<std::string> skipped;
   EXPECT_TRUE(probe->WaitFor("CLOSE", 5s, &skipped)) << "probe alive: " << probe->Alive();
   EXPECT_TRUE(probe->WaitFor("QUIT", 5s));
@@ -204,9 +200,9 @@ TEST_F(FrameE2eTest, CloseBoxClickArrivesAsWmClose) {
 TEST_F(FrameE2eTest, CaptionClickIsNoClose) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
-  ASSERT_TRUE(Xdotool({"mousemove", "300", "11"}));
-  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "1", "1"}));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove", "300", "11"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "1", "1"}));
+  ASSERT_TRUE(session.Xdotool({"click", "1"}));
   EXPECT_FALSE(probe->WaitFor("CLOSE", 1s));
   EXPECT_TRUE(probe->Alive());
 }
@@ -228,7 +224,7 @@ TEST_F(FrameE2eTest, SearchByTitleFindsOnlyTheClientWindow) {
 TEST_F(FrameE2eTest, FrameMovesWithItsWindow) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
-  ASSERT_TRUE(Xdotool({"key", "F3"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F3"}));
   const auto moved = probe->WaitFor("MOVED", 5s);
   ASSERT_TRUE(moved);
   const auto geometry = ParseGeometry(*moved, "MOVED");
@@ -247,14 +243,14 @@ TEST_F(FrameE2eTest, FrameMovesWithItsWindow) {
 TEST_F(FrameE2eTest, DraggingTheCaptionMovesTheWindow) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
-  ASSERT_TRUE(Xdotool({"mousemove", "299", "11"}));
-  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "1", "0"}));
-  ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove", "299", "11"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "1", "0"}));
+  ASSERT_TRUE(session.Xdotool({"mousedown", "1"}));
   for (int step = 0; step < 5; ++step) {
-    ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "30", "20"}));
+    ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "30", "20"}));
     std::this_thread::sleep_for(50ms);
   }
-  ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+  ASSERT_TRUE(session.Xdotool({"mouseup", "1"}));
   std::optional<Geometry> placed;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (std::chrono::steady_clock::now() < deadline && !(placed && placed->clientX == 153 && placed->clientY == 122)) {
@@ -279,7 +275,7 @@ TEST_F(FrameE2eTest, DraggingTheCaptionMovesTheWindow) {
 TEST_F(FrameE2eTest, OnlyTheActiveWindowHasABlueCaption) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
-  ASSERT_TRUE(Xdotool({"key", "F4"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F4"}));
   ASSERT_EQ(probe->WaitFor("SECOND", 5s).value_or(""), "SECOND");
   const auto image = ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 700, 0) && i.At(3, 12) == 0x808080; });
   ASSERT_TRUE(image);
@@ -291,10 +287,10 @@ TEST_F(FrameE2eTest, OnlyTheActiveWindowHasABlueCaption) {
 TEST_F(FrameE2eTest, FrameHidesAndShowsWithItsWindow) {
   StartProbe();
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 0, 0); }));
-  ASSERT_TRUE(Xdotool({"key", "F4"}));  // the keys then go to the second window
+  ASSERT_TRUE(session.Xdotool({"key", "F4"}));  // the keys then go to the second window
   ASSERT_EQ(probe->WaitFor("SECOND", 5s).value_or(""), "SECOND");
   ASSERT_TRUE(ScreenWhen([](const Image& i) { return ShowsFrameAt(i, 700, 0); }));
-  ASSERT_TRUE(Xdotool({"key", "F5"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F5"}));
   ASSERT_EQ(probe->WaitFor("HIDDEN", 5s).value_or(""), "HIDDEN");
   const auto hidden = ScreenWhen([](const Image& i) { return i.At(0, 0) != 0xD4D0C8 && i.At(3, 22) != kClientFill; });
   ASSERT_TRUE(hidden);
@@ -303,7 +299,7 @@ TEST_F(FrameE2eTest, FrameHidesAndShowsWithItsWindow) {
     EXPECT_NE(hidden->At(x, y), 0x808080u) << "frame left on screen at " << x << "," << y;
   }
   EXPECT_TRUE(ShowsFrameAt(*hidden, 700, 0)) << "the other window keeps its frame";
-  ASSERT_TRUE(Xdotool({"key", "F5"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F5"}));
   ASSERT_EQ(probe->WaitFor("SHOWN", 5s).value_or(""), "SHOWN");
   const auto shown = ScreenWhen([](const Image& i) { return i.At(0, 0) == 0xD4D0C8 && i.At(3, 22) == kClientFill; });
   ASSERT_TRUE(shown);

@@ -26,10 +26,6 @@ class InputE2eTest : public ::testing::Test {
     if (probe && probe->Alive()) session.RequestClose(kTitle);
   }
 
-  bool Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return session.Run(args);
-  }
   // The next line of the probe that starts with `prefix`, failing the test after 5 s.
   std::string Expect(const std::string& prefix, std::vector<std::string>* skipped = nullptr) {
     const auto line = probe->WaitFor(prefix, 5s, skipped);
@@ -55,33 +51,33 @@ TEST_F(InputE2eTest, WindowSitsAtTheClientPositionOfItsFrame) {
 }
 
 TEST_F(InputE2eTest, KeysArriveAsVirtualKeyMessages) {
-  ASSERT_TRUE(Xdotool({"key", "F1"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F1"}));
   EXPECT_EQ(Expect("KEYDOWN"), "KEYDOWN 70 prev=0");
   EXPECT_EQ(Expect("KEYUP"), "KEYUP 70 prev=1");
-  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(session.Xdotool({"key", "Escape"}));
   EXPECT_EQ(Expect("KEYDOWN"), "KEYDOWN 1B prev=0");
   EXPECT_EQ(Expect("CHAR"), "CHAR 1B prev=0");
-  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(session.Xdotool({"key", "a"}));
   EXPECT_EQ(Expect("KEYDOWN"), "KEYDOWN 41 prev=0");
   EXPECT_EQ(Expect("CHAR"), "CHAR 61 prev=0");
-  ASSERT_TRUE(Xdotool({"key", "F10"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F10"}));
   EXPECT_EQ(Expect("SYSKEYDOWN"), "SYSKEYDOWN 79 prev=0");
   EXPECT_EQ(Expect("SYSKEYUP"), "SYSKEYUP 79 prev=1");
 }
 
 TEST_F(InputE2eTest, HeldKeysRepeat) {
-  ASSERT_TRUE(Xdotool({"keydown", "Right"}));
+  ASSERT_TRUE(session.Xdotool({"keydown", "Right"}));
   EXPECT_EQ(Expect("KEYDOWN"), "KEYDOWN 27 prev=0");
   // Xvfb's auto-repeat starts after its delay (660 ms by default).
   EXPECT_EQ(Expect("KEYDOWN"), "KEYDOWN 27 prev=1");
-  ASSERT_TRUE(Xdotool({"keyup", "Right"}));
+  ASSERT_TRUE(session.Xdotool({"keyup", "Right"}));
   EXPECT_EQ(Expect("KEYUP"), "KEYUP 27 prev=1");
 }
 
 TEST_F(InputE2eTest, ButtonsOverTheWindowAndCursorInScreenPixels) {
   // Warp to a known place, then move with XTest motion, which the global cursor state sees too.
-  ASSERT_TRUE(Xdotool({"mousemove", "100", "100"}));
-  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "10", "20"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove", "100", "100"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "10", "20"}));
   const int expectedX = 110 - clientX, expectedY = 120 - clientY;
   int x = -1, y = -1, cursorX = 0, cursorY = 0;
   unsigned mk = 0;
@@ -94,7 +90,7 @@ TEST_F(InputE2eTest, ButtonsOverTheWindowAndCursorInScreenPixels) {
   EXPECT_EQ(cursorY, 120);
   EXPECT_EQ(mk, 0u);
 
-  ASSERT_TRUE(Xdotool({"click", "1"}));
+  ASSERT_TRUE(session.Xdotool({"click", "1"}));
   const std::string down = Expect("LBUTTONDOWN");
   int downX = 0, downY = 0;
   ASSERT_EQ(std::sscanf(down.c_str(), "LBUTTONDOWN %d %d mk=%u cursor=%d,%d", &downX, &downY, &mk, &cursorX, &cursorY), 5);
@@ -104,14 +100,14 @@ TEST_F(InputE2eTest, ButtonsOverTheWindowAndCursorInScreenPixels) {
   EXPECT_EQ(cursorX, 110);
   EXPECT_EQ(cursorY, 120);
   EXPECT_NE(Expect("LBUTTONUP"), "");
-  ASSERT_TRUE(Xdotool({"click", "3"}));
+  ASSERT_TRUE(session.Xdotool({"click", "3"}));
   EXPECT_NE(Expect("RBUTTONDOWN"), "");
   EXPECT_NE(Expect("RBUTTONUP"), "");
 
   // A press outside the window gives no button-down; the F1 after it fences the check.
-  ASSERT_TRUE(Xdotool({"mousemove_relative", "--", "800", "700"}));
-  ASSERT_TRUE(Xdotool({"click", "1"}));
-  ASSERT_TRUE(Xdotool({"key", "F1"}));
+  ASSERT_TRUE(session.Xdotool({"mousemove_relative", "--", "800", "700"}));
+  ASSERT_TRUE(session.Xdotool({"click", "1"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F1"}));
   std::vector<std::string> before;
   EXPECT_EQ(Expect("KEYDOWN", &before), "KEYDOWN 70 prev=0");
   for (const std::string& line : before) EXPECT_EQ(line.find("BUTTONDOWN"), std::string::npos) << line;
@@ -119,7 +115,7 @@ TEST_F(InputE2eTest, ButtonsOverTheWindowAndCursorInScreenPixels) {
 
 // Presenting goes through the window surface; reading the screen back through X11 sees it.
 TEST_F(InputE2eTest, PresentedPixelsAreOnTheScreen) {
-  ASSERT_TRUE(Xdotool({"key", "F2"}));
+  ASSERT_TRUE(session.Xdotool({"key", "F2"}));
   const std::string screen = Expect("SCREEN");
   EXPECT_NE(screen.find("1280x1024 32 bpp"), std::string::npos) << screen;
   EXPECT_NE(screen.find("inside=FF336699"), std::string::npos) << screen;

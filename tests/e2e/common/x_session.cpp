@@ -65,45 +65,34 @@ std::optional<int> Reap(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
+bool RequestClose(const std::string& display, unsigned long window) {
+  ::Display* connection = XOpenDisplay(display.c_str());
+  if (!connection) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(connection, window, False, NoEventMask, &event);
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return sent != 0;
+}
+
 XSession::XSession() {
   if (const char* display = std::getenv("DISPLAY"); display && *display) {
     display_ = display;
-    ready_ = true;
     return;
   }
-  // The server picks a free display itself and writes its number to the pipe, so stale lock
-  // files of earlier servers and other tests starting servers at the same time cost nothing.
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  const int devnull = open("/dev/null", O_WRONLY);
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                  devnull);
-  close(devnull);
-  close(fds[1]);
-  std::string number;
-  pollfd readable{fds[0], POLLIN, 0};
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (server_ > 0 && Clock::now() < deadline && number.find('\n') == std::string::npos) {
-    if (poll(&readable, 1, 100) <= 0) continue;
-    char buffer[16];
-    const ssize_t got = read(fds[0], buffer, sizeof buffer);
-    if (got <= 0) break;  // the server ended without a display
-    number.append(buffer, static_cast<size_t>(got));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) return;
-  display_ = ":" + number.substr(0, number.find('\n'));
-  setenv("DISPLAY", display_.c_str(), 1);
-  ready_ = true;
+  server_ = std::make_unique<PrivateXServer>();
+  display_ = server_->Display();
 }
 
 XSession::~XSession() {
-  if (server_ > 0) {
-    kill(server_, SIGTERM);
-    if (!Reap(server_, std::chrono::seconds(5))) {
-      kill(server_, SIGKILL);
-      Reap(server_, std::chrono::seconds(5));
-    }
+  if (server_) {
+    server_.reset();
     unsetenv("DISPLAY");
   }
 }
@@ -121,22 +110,11 @@ bool XSession::Run(const std::vector<std::string>& command) {
 }
 
 bool XSession::RequestClose(const std::string& title) {
-  ::Display* display = XOpenDisplay(display_.c_str());
-  if (!display) return false;
-  const ::Window window = FindByTitle(display, title);
-  if (window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-  }
-  XCloseDisplay(display);
-  return window != 0;
+  ::Display* connection = XOpenDisplay(display_.c_str());
+  if (!connection) return false;
+  const ::Window window = FindByTitle(connection, title);
+  XCloseDisplay(connection);
+  return window != 0 && e2e::RequestClose(display_, window);
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& command) {

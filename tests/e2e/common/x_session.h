@@ -1,36 +1,48 @@
-// What an end-to-end test of the window system needs: an X display (its own Xvfb when DISPLAY is
-// unset), a child program whose output lines it reads, xdotool, and a close request as a window
+// What an end-to-end test of the window system needs: an X display (a private server when DISPLAY
+// is unset), a child program whose output lines it reads, xdotool, and a close request as a window
 // manager sends it. Every wait has a time limit and watches that the program is still alive.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "private_x_server.h"
+
 namespace e2e {
+
+// Asks the window to close the way a window manager's close box does: a WM_PROTOCOLS client
+// message carrying WM_DELETE_WINDOW (unlike `xdotool windowclose`, which destroys the window
+// outright). False when the display or the window is not there.
+bool RequestClose(const std::string& display, unsigned long window);
 
 class XSession {
  public:
-  XSession();  // uses $DISPLAY, or starts Xvfb on a free display number
+  XSession();  // uses $DISPLAY, or a private server of its own, which DISPLAY then names
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  bool Ready() const { return ready_; }
+  bool Ready() const { return !display_.empty(); }
   const std::string& Display() const { return display_; }
 
   // Runs a command to its end (at most 10 s); true when it exited with status 0.
   bool Run(const std::vector<std::string>& command);
-  // Sends WM_DELETE_WINDOW to the top-level X window with this title, as a close box does.
+  // The same for xdotool with these arguments.
+  bool Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    return Run(arguments);
+  }
+  // Asks the top-level X window with this title to close, as a close box does.
   bool RequestClose(const std::string& title);
 
  private:
+  std::unique_ptr<PrivateXServer> server_;
   std::string display_;
-  pid_t server_ = -1;
-  bool ready_ = false;
 };
 
 class ChildProcess {
