@@ -47,14 +47,12 @@ bool Framework::ChooseDisplayFormat(D3DFORMAT chosen, D3DFORMAT* result, IDirect
     return true;
   }
   if (x8r8g8b8Seen) {
-    log_.Warning(
-        "D3DFMT_X8R8G8B8 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
+    log_.Warning("D3DFMT_X8R8G8B8 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
     *result = D3DFMT_X8R8G8B8;
     return true;
   }
   if (r5g6b5Seen) {
-    log_.Warning(
-        "D3DFMT_R5G6B5 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
+    log_.Warning("D3DFMT_R5G6B5 will be used instead of chosen front buffer format in %s mode", ModeWord(false));
     *result = D3DFMT_R5G6B5;
     return true;
   }
@@ -75,8 +73,8 @@ bool Framework::ChooseBackBufferFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DF
   for (const NamedFormat& fallback : kBackBufferFallbacks) {
     if (SUCCEEDED(direct3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, displayFormat,
                                             fallback.format, windowedArgument))) {
-      log_.Warning("%s will be used instead of chosen back buffer format in %s mode",
-                                   fallback.name, ModeWord(windowed));
+      log_.Warning("%s will be used instead of chosen back buffer format in %s mode", fallback.name,
+                   ModeWord(windowed));
       *result = fallback.format;
       return true;
     }
@@ -108,8 +106,7 @@ bool Framework::ChooseDepthFormat(D3DFORMAT chosen, D3DFORMAT* result, D3DFORMAT
   for (const NamedFormat& fallback : kDepthFallbacks) {
     if (SUCCEEDED(formatResult)) break;
     if (ask(fallback.format)) {
-      log_.Error("%s will be used instead of chosen depth format in %s mode", fallback.name,
-                                 ModeWord(windowed));
+      log_.Error("%s will be used instead of chosen depth format in %s mode", fallback.name, ModeWord(windowed));
       *result = fallback.format;
       return true;
     }

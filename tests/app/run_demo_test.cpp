@@ -142,14 +142,15 @@ const Lines kRanWithoutWindow = Concatenate({demotest::kStartedLines, demotest::
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndedFromOutside,
-    testing::Values(OutsideEnd{"MainWindowDestroyedByAnotherProgram", false, DestroyTheMainWindow, 1, kRanWithoutWindow},
-                    OutsideEnd{"DisplayLostWhileRunning", false, LoseTheDisplay, 1, kRanWithoutWindow},
-                    OutsideEnd{"DisplayLostUnderTheDialog", true, LoseTheDisplay, 1,
-                               Concatenate({{"<-> Window class registered", "<!> Unable to create window",
-                                             "<!> Direct3D Initiation Failed"},
-                                            demotest::kEndWithoutWindowLines})},
-                    OutsideEnd{"QuitAskedWhileRunning", false, AskToQuit, 0, kWholeRun},
-                    OutsideEnd{"QuitAskedUnderTheDialog", true, AskToQuit, 0, kWholeRun}),
+    testing::Values(
+        OutsideEnd{"MainWindowDestroyedByAnotherProgram", false, DestroyTheMainWindow, 1, kRanWithoutWindow},
+        OutsideEnd{"DisplayLostWhileRunning", false, LoseTheDisplay, 1, kRanWithoutWindow},
+        OutsideEnd{"DisplayLostUnderTheDialog", true, LoseTheDisplay, 1,
+                   Concatenate({{"<-> Window class registered", "<!> Unable to create window",
+                                 "<!> Direct3D Initiation Failed"},
+                                demotest::kEndWithoutWindowLines})},
+        OutsideEnd{"QuitAskedWhileRunning", false, AskToQuit, 0, kWholeRun},
+        OutsideEnd{"QuitAskedUnderTheDialog", true, AskToQuit, 0, kWholeRun}),
     [](const testing::TestParamInfo<OutsideEnd>& info) { return std::string(info.param.name); });
 
 // A start-up that fails: what is arranged, and the lines the log must end with.
