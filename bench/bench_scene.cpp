@@ -96,7 +96,7 @@ std::string WhyNoX11() {
 std::string RunningDemo::Start(const DemoConfig& config) {
   if (config_ && *config_ == config) return {};
   Stop();
-  bool started = false;
+  std::string problem;
   if (config.system == WindowSystem::kSdl) {
     const std::string shader = demotest::DemoShaderText();
     directory_ = std::make_unique<demotest::WorkingDirectory>(&shader);
@@ -105,7 +105,7 @@ std::string RunningDemo::Start(const DemoConfig& config) {
     win32::sdl::Install();
     std::thread clicker = ClickX11Dialog(config);
     demo_->framework.hInstance = demotest::TestInstance();
-    started = InitDirect3D(*demo_) && InitDemo(*demo_);
+    if (!InitDirect3D(*demo_) || !InitDemo(*demo_)) problem = "the demo did not start";
     clicker.join();
   } else {
     demotest::Options options;
@@ -114,11 +114,11 @@ std::string RunningDemo::Start(const DemoConfig& config) {
     options.tickCount.reset();  // the real clock, as in a real run
     headless_ = std::make_unique<demotest::HeadlessDemo>(options);
     demo_ = &headless_->demo;
-    started = headless_->Start().empty();
+    problem = headless_->Start();
   }
-  if (!started) {
+  if (!problem.empty()) {
     Finish();
-    return "the demo did not start";
+    return problem;
   }
   config_ = config;
   const Framework& framework = demo_->framework;
