@@ -1,5 +1,6 @@
-// Feeds arbitrary triangles and state through the Renderer: NaN, infinities, huge and tiny
-// coordinates, degenerate and random primitives must never crash, hang or write outside.
+// Feeds arbitrary triangles and state through the Renderer (or the reference rasteriser the tests
+// compare it with): NaN, infinities, huge and tiny coordinates, degenerate and random primitives
+// must never crash, hang or write outside.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "platform/d3d8/raster/device_state.h"
 #include "platform/d3d8/raster/renderer.h"
+#include "tests/support/d3d8/reference_raster.h"
 
 namespace {
 
@@ -105,10 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   call.vertexCount = static_cast<UINT>(vertexCount);
   call.indices = indices.empty() ? nullptr : indices.data();
 
-  renderer.SetReferenceRasteriser(in.Byte() & 1);
+  const bool reference = in.Byte() & 1;
   renderer.Clear(state, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, in.Word(), in.Float(),
                  in.Word(), &color, &depth);
-  renderer.Draw(state, call, &color, &depth);
+  if (reference) {
+    reference::Draw(state, call, &color, &depth);
+  } else {
+    renderer.Draw(state, call, &color, &depth);
+  }
   std::vector<uint32_t> out(kWidth * kHeight);
   renderer.ResolveToArgb(color, out.data(), kWidth * 4);
   return 0;

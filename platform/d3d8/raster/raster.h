@@ -1,5 +1,5 @@
-// Rasterisers: find the covered samples of a triangle inside a rectangle of pixels and hand each
-// covered pixel to the pixel pipeline.
+// The rasteriser: finds the covered samples of a triangle inside a rectangle of pixels and hands
+// each covered pixel to the pixel pipeline.
 #pragma once
 
 #include "platform/d3d8/raster/pixel_pipeline.h"
@@ -11,11 +11,8 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
-// The fast rasteriser: incremental edge functions, whole-pixel accept and reject before the
+// Incremental edge functions, whole-pixel accept and reject before the
 // per-sample tests, spans trimmed per row.
 void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, const PixelRect& rect);
-
-// The reference: every sample of every pixel in the box tested on its own, step by step.
-void RasterTriangleReference(const TriangleContext& ctx, const RasterTarget& target, const PixelRect& rect);
 
 }  // namespace d3d8::raster

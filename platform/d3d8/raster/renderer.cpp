@@ -5,16 +5,13 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
-#include "platform/d3d8/raster/clipper.h"
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/primitive_assembly.h"
 #include "platform/d3d8/raster/raster.h"
-#include "platform/d3d8/raster/setup.h"
 #include "platform/d3d8/raster/target_storage.h"
 #include "platform/d3d8/raster/thread_pool.h"
+#include "platform/d3d8/raster/triangles.h"
 
 namespace d3d8::raster {
 
@@ -34,49 +31,11 @@ int DefaultThreadCount() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-bool FinitePosition(const ShadedVertex& v) {
-  return std::isfinite(v.position[0]) && std::isfinite(v.position[1]) && std::isfinite(v.position[2]) &&
-         std::isfinite(v.position[3]);
-}
-
-// Assembly, clipping and setup of one triangle of the draw; appends what is left to `out`.
-void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::vector<Triangle>* out) {
-  TriangleIndices ti;
-  if (!AssembleTriangle(call, i, &ti)) return;
-  const ShadedVertex* v[3] = {&call.vertices[ti.v[0]], &call.vertices[ti.v[1]], &call.vertices[ti.v[2]]};
-  Triangle t;
-  if (call.pretransformed) {
-    const ScreenVertex sv[3] = {ToScreen(s, *v[0], true), ToScreen(s, *v[1], true), ToScreen(s, *v[2], true)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
-    return;
-  }
-  if (!FinitePosition(*v[0]) || !FinitePosition(*v[1]) || !FinitePosition(*v[2])) return;
-  const uint32_t codes[3] = {Outcode(v[0]->position), Outcode(v[1]->position), Outcode(v[2]->position)};
-  if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
-  if ((codes[0] | codes[1] | codes[2]) == 0) {
-    const ScreenVertex sv[3] = {ToScreen(s, *v[0], false), ToScreen(s, *v[1], false), ToScreen(s, *v[2], false)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
-    return;
-  }
-  ShadedVertex polygon[kMaxClipVertices];
-  const int n = ClipTriangle(*v[0], *v[1], *v[2], codes[0] | codes[1] | codes[2], polygon);
-  for (int k = 0; k < n; ++k) {
-    if (!(polygon[k].position[3] > 0.0f)) return;
-  }
-  // The clipped polygon as a fan; flat shading keeps the original first vertex's colours.
-  for (int k = 1; k + 1 < n; ++k) {
-    const ScreenVertex sv[3] = {ToScreen(s, polygon[0], false), ToScreen(s, polygon[k], false),
-                                ToScreen(s, polygon[k + 1], false)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
-  }
-}
-
 }  // namespace
 
 struct Renderer::Impl {
   explicit Impl(int threads) : pool(threads) {}
   ThreadPool pool;
-  bool reference = false;
   // The triangles one setup task made, and for each tile the ones among them that touch it;
   // kept between draws so that their storage is reused.
   struct Chunk {
@@ -95,8 +54,6 @@ void Renderer::SetThreadCount(int threadCount) {
   if (n != impl_->pool.Size()) impl_->pool.Resize(n);
 }
 int Renderer::ThreadCount() const { return impl_->pool.Size(); }
-
-void Renderer::SetReferenceRasteriser(bool reference) { impl_->reference = reference; }
 
 void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                      DWORD stencil, ColorBuffer* colorBuffer, DepthBuffer* depthBuffer) {
@@ -192,7 +149,6 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
 
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
   const SamplePattern& pattern = CoveragePattern(s);
-  const bool reference = m.reference;
   m.pool.Run(tileCount, [&](int tile) {
     const int tx = tile % tilesX, ty = tile / tilesX;
     const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
@@ -201,11 +157,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
       const Impl::Chunk& chunk = m.chunks[c];
       for (uint32_t index : chunk.bins[tile]) {
         const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
-        if (reference) {
-          RasterTriangleReference(ctx, rt, rect);
-        } else {
-          RasterTriangle(ctx, rt, rect);
-        }
+        RasterTriangle(ctx, rt, rect);
       }
     }
   });

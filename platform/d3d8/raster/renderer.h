@@ -42,9 +42,6 @@ class Renderer {
   void ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes);
   void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement);
 
-  // Draws with the plain reference rasteriser instead of the fast one (same image; for tests).
-  void SetReferenceRasteriser(bool reference);
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

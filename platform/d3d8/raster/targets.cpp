@@ -73,14 +73,6 @@ int DepthBuffer::Height() const { return impl_->height; }
 D3DFORMAT DepthBuffer::Format() const { return impl_->format; }
 int DepthBuffer::Samples() const { return impl_->samples; }
 
-float DepthBuffer::SampleDepth(int x, int y, int sample) const {
-  const Impl& b = *impl_;
-  if (x < 0 || y < 0 || x >= b.width || y >= b.height || sample < 0 || sample >= b.samples) return 0.0f;
-  const uint32_t v = b.depth[(static_cast<size_t>(y) * b.width + x) * b.samples + sample];
-  const double maxValue = static_cast<double>(b.depthBits >= 32 ? 0xFFFFFFFFu : ((1u << b.depthBits) - 1));
-  return static_cast<float>(v / maxValue);
-}
-
 // ---- Abilities ---------------------------------------------------------------------------------
 
 bool SupportsRenderTarget(D3DFORMAT format) {

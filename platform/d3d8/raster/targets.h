@@ -49,8 +49,6 @@ class DepthBuffer {
   int Height() const;
   D3DFORMAT Format() const;
   int Samples() const;
-  // The depth value stored for a sample, in [0, 1] (for tests).
-  float SampleDepth(int x, int y, int sample) const;
 
   struct Impl;  // target_storage.h
   Impl* impl() const { return impl_.get(); }

@@ -17,7 +17,7 @@ struct Config {
 // Random triangles over (and past) the screen: blended, depth tested, textured, some clipped.
 std::vector<uint32_t> DrawRandomScene(const Config& config, int threads, bool reference, uint32_t seed) {
   Scene scene(96, 72, config.format, config.samples, D3DFMT_D24S8, threads);
-  scene.renderer->SetReferenceRasteriser(reference);
+  scene.reference = reference;
   Texture texture(8, 8);
   std::mt19937 rng(seed);
   for (int y = 0; y < 8; ++y) {

@@ -16,7 +16,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 int CoveredSamples(const Scene& scene, int x, int y, int samples) {
   int n = 0;
-  for (int i = 0; i < samples; ++i) n += scene.depth->SampleDepth(x, y, i) < 0.5f;
+  for (int i = 0; i < samples; ++i) n += scene.Depth(x, y, i) < 0.5f;
   return n;
 }
 
@@ -69,7 +69,7 @@ TEST_P(EveryLevel, SampleMaskEnablesSamples) {
   scene.state.renderState[D3DRS_MULTISAMPLEMASK] = 0x1;
   scene.DrawQuad(-1, -1, 9, 9, kWhite, 0.25f);
   EXPECT_EQ(CoveredSamples(scene, 4, 4, samples), 1);
-  EXPECT_LT(scene.depth->SampleDepth(4, 4, 0), 0.5f);
+  EXPECT_LT(scene.Depth(4, 4, 0), 0.5f);
   EXPECT_EQ(scene.Pixel(4, 4), Grey(1, samples));
 }
 
@@ -86,8 +86,8 @@ TEST_P(EveryLevel, ClearFillsEverySampleAndResolvesToTheView) {
   const int samples = GetParam();
   Scene scene(8, 4, D3DFMT_R5G6B5, samples);
   scene.Clear(0xFF84C284u, 0.75f);
-  EXPECT_NEAR(scene.depth->SampleDepth(7, 3, samples - 1), 0.75f, 1.0f / 16777215);
-  EXPECT_NEAR(scene.depth->SampleDepth(0, 0, 0), 0.75f, 1.0f / 16777215);
+  EXPECT_NEAR(scene.Depth(7, 3, samples - 1), 0.75f, 1.0f / 16777215);
+  EXPECT_NEAR(scene.Depth(0, 0, 0), 0.75f, 1.0f / 16777215);
   std::vector<uint16_t> pixels(8 * 4, 0);
   win32::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 16, 8, 4, win32::PixelFormat{16, 0xF800, 0x07E0, 0x001F}};
   scene.renderer->ResolveToView(*scene.color, view, {0, 0, 8, 4});

@@ -55,7 +55,7 @@ TEST(DepthTest, WritesFollowZWriteEnableAndKeepThePrecision) {
   Scene scene(16, 16, D3DFMT_X8R8G8B8, 1, D3DFMT_D16);
   scene.Clear(kBlack, 1.0f);
   scene.DrawQuad(0, 0, 16, 16, 0xFF0000FFu, 0.3f);
-  EXPECT_NEAR(scene.depth->SampleDepth(8, 8, 0), 0.3f, 1.0f / 65535);
+  EXPECT_NEAR(scene.Depth(8, 8, 0), 0.3f, 1.0f / 65535);
   // Redrawing at the same depth passes EQUAL: the stored value is the quantised one.
   scene.state.renderState[D3DRS_ZFUNC] = D3DCMP_EQUAL;
   scene.DrawQuad(0, 0, 16, 16, 0xFF00FF00u, 0.3f);
@@ -65,7 +65,7 @@ TEST(DepthTest, WritesFollowZWriteEnableAndKeepThePrecision) {
   scene.state.renderState[D3DRS_ZWRITEENABLE] = FALSE;
   scene.DrawQuad(0, 0, 16, 16, 0xFFFF0000u, 0.1f);
   EXPECT_EQ(scene.Pixel(8, 8), 0xFFFF0000u);
-  EXPECT_NEAR(scene.depth->SampleDepth(8, 8, 0), 0.3f, 1.0f / 65535);
+  EXPECT_NEAR(scene.Depth(8, 8, 0), 0.3f, 1.0f / 65535);
   // With depth off nothing is tested.
   scene.state.renderState[D3DRS_ZENABLE] = D3DZB_FALSE;
   scene.DrawQuad(0, 0, 16, 16, kWhite, 0.9f);
@@ -361,7 +361,7 @@ TEST(AlphaTest, DiscardsFailingPixelsBeforeDepthWrites) {
   scene.DrawQuad(16, 0, 32, 16, 0x80FFFFFFu, 0.2f);
   EXPECT_EQ(scene.Pixel(8, 8), kBlack);
   EXPECT_EQ(scene.Pixel(24, 8), kWhite);
-  EXPECT_FLOAT_EQ(scene.depth->SampleDepth(8, 8, 0), 1.0f);
+  EXPECT_FLOAT_EQ(scene.Depth(8, 8, 0), 1.0f);
 }
 
 TEST(Blending, CommonFactors) {

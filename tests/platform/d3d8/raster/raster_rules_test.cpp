@@ -149,7 +149,7 @@ TEST(Clipping, TriangleCrossingTheNearPlaneIsCut) {
     for (int y = 0; y < 31; ++y) ASSERT_EQ(image[y * 64 + x], kBlack) << x << "," << y;
   }
   // Depth at the cut is the near plane's.
-  EXPECT_NEAR(scene.depth->SampleDepth(32, 33, 0), 0.0f, 0.05f);
+  EXPECT_NEAR(scene.Depth(32, 33, 0), 0.0f, 0.05f);
 }
 
 TEST(Clipping, TriangleBehindTheEyeDrawsNothing) {

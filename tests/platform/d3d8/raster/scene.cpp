@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/d3d8/raster/target_storage.h"
+#include "tests/support/d3d8/reference_raster.h"
+
 namespace d3d8::raster::testing {
 
 namespace {
@@ -72,7 +75,11 @@ void Scene::Draw(const std::vector<ShadedVertex>& vertices, D3DPRIMITIVETYPE typ
   call.vertexCount = static_cast<UINT>(vertices.size());
   call.indices = indices.empty() ? nullptr : indices.data();
   call.pretransformed = pretransformed;
-  renderer->Draw(state, call, color.get(), depth.get());
+  if (reference) {
+    reference::Draw(state, call, color.get(), depth.get());
+  } else {
+    renderer->Draw(state, call, color.get(), depth.get());
+  }
 }
 
 void Scene::DrawQuad(float x0, float y0, float x1, float y1, uint32_t argb, float z) {
@@ -88,6 +95,13 @@ std::vector<uint32_t> Scene::Resolve() const {
 }
 
 uint32_t Scene::Pixel(int x, int y) const { return Resolve()[static_cast<size_t>(y) * width + x]; }
+
+float Scene::Depth(int x, int y, int sample) const {
+  const DepthBuffer::Impl& b = *depth->impl();
+  const uint32_t v = b.depth.at((static_cast<size_t>(y) * b.width + x) * b.samples + sample);
+  const double maxValue = static_cast<double>(b.depthBits >= 32 ? 0xFFFFFFFFu : ((1u << b.depthBits) - 1));
+  return static_cast<float>(v / maxValue);
+}
 
 Texture::Texture(int width, int height, D3DFORMAT format) : texels(static_cast<size_t>(width) * height, 0) {
   view.format = format;

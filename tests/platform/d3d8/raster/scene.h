@@ -1,5 +1,5 @@
-// A small fixture for driving the Renderer directly: buffers, a default state, vertex builders
-// and pixel probes.
+// A small fixture for driving the Renderer directly: buffers, a default state, vertex builders,
+// and probes of the pixels and the stored depth.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct Scene {
   // depth test on (LESSEQUAL), stage 0 selects the diffuse colour.
   void ResetState();
   void Clear(uint32_t argb, float z = 1.0f, DWORD stencil = 0);
+  // Through the Renderer, or the reference rasteriser when `reference` is set.
   void Draw(const std::vector<ShadedVertex>& vertices, D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST,
             bool pretransformed = true, const std::vector<uint32_t>& indices = {});
   // Two triangles covering [x0, x1] x [y0, y1] with u, v running 0..1 over it (pre-transformed).
@@ -33,8 +34,11 @@ struct Scene {
 
   std::vector<uint32_t> Resolve() const;  // 0xAARRGGBB, row after row
   uint32_t Pixel(int x, int y) const;
+  // The depth stored for a sample, in [0, 1].
+  float Depth(int x, int y, int sample = 0) const;
 
   int width, height;
+  bool reference = false;
   DeviceState state;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<ColorBuffer> color;

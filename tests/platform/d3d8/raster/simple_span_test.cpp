@@ -84,7 +84,7 @@ void ApplyCase(const Case& c, const TextureView* texture, DeviceState* state) {
 
 std::vector<uint32_t> DrawCase(const Case& c, const Target& target, bool reference, bool* simple) {
   Scene scene(80, 60, target.format, target.samples, D3DFMT_D24S8, reference ? 1 : 2);
-  scene.renderer->SetReferenceRasteriser(reference);
+  scene.reference = reference;
   Texture texture(c.textureWidth, c.textureHeight, c.textureFormat);
   std::mt19937 rng(7);
   for (int y = 0; y < c.textureHeight; ++y) {

@@ -6,7 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "platform/d3dx8/assembler/disassembler.h"
+#include "tests/platform/d3dx8/assembler/disassembler.h"
 #include "tests/platform/d3dx8/assembler/assembler_support.h"
 
 namespace assembler_test {
@@ -135,7 +135,7 @@ TEST(AssemblerTokens, SourceToTokens) {
     EXPECT_EQ(result.function, c.tokens) << c.source << "\n got      " << Hex(result.function) << "\n expected "
                                          << Hex(c.tokens);
     std::string text;
-    ASSERT_TRUE(d3dx::DisassembleShader(c.tokens.data(), c.tokens.size(), &text)) << c.source;
+    ASSERT_TRUE(DisassembleShader(c.tokens.data(), c.tokens.size(), &text)) << c.source;
     EXPECT_EQ(Assemble(text, D3DXASM_SKIPVALIDATION).function, c.tokens) << c.source << "\n" << text;
   }
 }

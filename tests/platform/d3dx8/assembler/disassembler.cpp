@@ -1,8 +1,8 @@
-#include "platform/d3dx8/assembler/disassembler.h"
+#include "tests/platform/d3dx8/assembler/disassembler.h"
 
 #include "platform/d3d8/vs_isa/opcodes.h"
 
-namespace d3dx {
+namespace assembler_test {
 
 namespace {
 
@@ -82,4 +82,4 @@ bool DisassembleShader(const DWORD* tokens, size_t count, std::string* text) {
   return false;
 }
 
-}  // namespace d3dx
+}  // namespace assembler_test
