@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/raster/pixel_pipeline.h"
 #include "platform/d3d8/raster/target_storage.h"
+#include "platform/d3d8/raster/texture_stages.h"
 
 namespace d3d8::raster {
 
@@ -21,6 +22,20 @@ bool ReadsRegister(const StageState& s, uint8_t reg) {
   auto reads = [reg](uint8_t arg) { return (arg & D3DTA_SELECTMASK) == reg; };
   return reads(s.colorArg1) || reads(s.colorArg2) || reads(s.colorArg0) || reads(s.alphaArg1) ||
          reads(s.alphaArg2) || reads(s.alphaArg0);
+}
+
+// Whether an operation reads the stage's texture: through an argument its formula uses, or as
+// the alpha it blends by.
+bool OperationReadsTexture(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2) {
+  auto isTexture = [](uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+  const Operation& operation = OperationFor(op);
+  switch (operation.formula) {
+    case Formula::Arg1: return isTexture(arg1);
+    case Formula::Arg2: return isTexture(arg2);
+    case Formula::MultiplyAdd:
+    case Formula::Lerp: return isTexture(arg0) || isTexture(arg1) || isTexture(arg2);
+    default: return isTexture(arg1) || isTexture(arg2) || operation.blendFrom == D3DTA_TEXTURE;
+  }
 }
 
 StageState DeriveStage(const DeviceState& state, int i) {
@@ -41,6 +56,19 @@ StageState DeriveStage(const DeviceState& state, int i) {
                tex->levels[0].height > 0)
                   ? tex
                   : nullptr;
+  // An operation that reads the texture of a stage with none bound passes the stage's current
+  // colour (or alpha) through, as the platform does: the default stage 0 then shows the diffuse
+  // colour of an untextured draw.
+  if (!s.texture) {
+    if (OperationReadsTexture(s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2)) {
+      s.colorOp = D3DTOP_SELECTARG1;
+      s.colorArg1 = D3DTA_CURRENT;
+    }
+    if (s.alphaOp != D3DTOP_DISABLE && OperationReadsTexture(s.alphaOp, s.alphaArg0, s.alphaArg1, s.alphaArg2)) {
+      s.alphaOp = D3DTOP_SELECTARG1;
+      s.alphaArg1 = D3DTA_CURRENT;
+    }
+  }
   s.addressU = static_cast<uint8_t>(t[D3DTSS_ADDRESSU]);
   s.addressV = static_cast<uint8_t>(t[D3DTSS_ADDRESSV]);
   // Anisotropic and the cubic filters draw as linear.

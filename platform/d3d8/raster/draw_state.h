@@ -15,7 +15,7 @@ struct StageState {
   uint8_t alphaOp, alphaArg1, alphaArg2, alphaArg0;
   uint8_t resultArg;         // D3DTA_CURRENT or D3DTA_TEMP
   uint8_t texCoordSet;       // low bits of TEXCOORDINDEX
-  const TextureView* texture;  // null: the stage reads (0, 0, 0, 1)
+  const TextureView* texture;  // null: none bound, and no operation of the stage reads it
   uint8_t addressU, addressV;
   uint8_t magFilter, minFilter, mipFilter;
   bool needsLod;             // minification differs from magnification, or mip levels are used

@@ -71,8 +71,9 @@ TEST_F(VertexProcessingTest, WithoutLightsEmissivePlusAmbientTimesGlobalAmbient)
   device->SetMaterial(&yellow);
   device->SetRenderState(D3DRS_AMBIENT, 0);
   DrawQuad(LitQuad());
-  EXPECT_EQ(BackBufferPixel(5, 5), 0xFFFFFF00u);
-  EXPECT_EQ(BackBufferPixel(60, 40), 0xFFFFFF00u);
+  // The alpha is the material's diffuse alpha, 0, which the untextured stage passes through.
+  EXPECT_EQ(BackBufferPixel(5, 5), 0x00FFFF00u);
+  EXPECT_EQ(BackBufferPixel(60, 40), 0x00FFFF00u);
 }
 
 TEST_F(VertexProcessingTest, DirectionalLightFollowsTheAngleToTheNormal) {
