@@ -64,8 +64,9 @@ class Builder {
     raster::ShadedVertex& defaults = program_.defaults;
     for (int c = 0; c < 4; ++c) {
       const float value = c == 3 ? 1.0f : 0.0f;
-      defaults.position[c] = defaults.diffuse[c] = defaults.specular[c] = value;
+      defaults.position[c] = defaults.specular[c] = value;
       for (float(&set)[4] : defaults.texcoord) set[c] = value;
+      defaults.diffuse[c] = 1.0f;  // an oD0 the shader leaves alone is white
     }
     defaults.fog = 1.0f;
     defaults.pointSize = 1.0f;

@@ -67,12 +67,12 @@ HRESULT CreateProgram(const DWORD* function, const Declaration& declaration, Pro
 HRESULT ValidateFunction(const DWORD* function, size_t maxTokens, int* instruction, const char** message);
 
 // Runs the program over count vertices. inputs[i] holds the 16 input registers of vertex i;
-// constants holds c0-c95. oD0/oD1 are clamped to [0, 1]; outputs never written are (0, 0, 0, 1)
-// for colours and (0, 0, 0, 1) for texture coordinates, components never written take the same
-// defaults; fog and point size are 1 when oFog/oPts are not written. Scalar instructions read the
-// w of an unswizzled source; a0.x is loaded with floor(x); relative reads outside c0-c95 and
-// temporaries read before they are written give (0, 0, 0, 0). Thread-safe for concurrent
-// calls on one program; allocates nothing after the first call on a thread.
+// constants holds c0-c95. oD0/oD1 are clamped to [0, 1]; outputs never written are (1, 1, 1, 1)
+// for oD0 and (0, 0, 0, 1) for oD1 and the texture coordinates, components never written take
+// the same defaults; fog and point size are 1 when oFog/oPts are not written. Scalar
+// instructions read the w of an unswizzled source; a0.x is loaded with floor(x); relative reads
+// outside c0-c95 and temporaries read before they are written give (0, 0, 0, 0). Thread-safe for
+// concurrent calls on one program; allocates nothing after the first call on a thread.
 void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
                 raster::ShadedVertex* outputs, size_t count);
 

@@ -171,6 +171,7 @@ TEST(Semantics, EveryInstruction) {
       {"mov oD0, c1", {0, 1, 0, 1}, 0, "oD0"},
       {"mov oD1, -c1", {1, 0, 0.5f, 0}, 0, "oD1"},
       {"mov oD1.y, c0", {0, 0.5f, 0, 1}, 0, "oD1"},
+      {"mov oD0.y, c0", {1, 0.5f, 1, 1}, 0, "oD0"},  // oD0's unwritten components are white's
       // A destination that is also a source, in every order of components.
       {"mov r0, c0\nadd r0.xy, r0.yx, c2\nmov oT0, r0", {0.5f, 0.25f, 1, 2}},
       {"mov r0, c0\nmul r0.xyz, r0, r0.w\nmov oT0, r0", {0.5f, 1, 2, 2}},
@@ -202,7 +203,7 @@ TEST(Semantics, UnwrittenOutputsTakeTheirDefaults) {
   EXPECT_EQ(out.pointSize, 2.0f);
   for (int k = 0; k < 4; ++k) {
     const float expected = k == 3 ? 1.0f : 0.0f;
-    EXPECT_EQ(out.diffuse[k], expected);
+    EXPECT_EQ(out.diffuse[k], 1.0f);  // an unwritten oD0 is white
     EXPECT_EQ(out.specular[k], expected);
     for (int t = 0; t < raster::kMaxTexCoordSets; ++t) EXPECT_EQ(out.texcoord[t][k], expected);
   }
