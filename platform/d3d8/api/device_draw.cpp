@@ -44,12 +44,15 @@ HRESULT Device::EndScene() {
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   constexpr DWORD kAllFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
   if (flags == 0 || (flags & ~kAllFlags) != 0) return D3DERR_INVALIDCALL;
-  if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
   raster::DepthBuffer* depth = depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depth == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !HasStencil(depth->Format())) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
   if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  // As on the platform, no array clears the whole viewport whatever the count, and an array of
+  // no rectangles clears nothing.
+  if (rects == nullptr) count = 0;
+  if (count == 0 && rects != nullptr) return D3D_OK;
   renderer_.Clear(state_, count, rects, flags, color, z, stencil, backBuffer_->Buffer(), depth);
   return D3D_OK;
 }

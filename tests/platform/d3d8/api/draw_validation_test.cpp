@@ -249,7 +249,6 @@ TEST_F(DrawValidationTest, UserMemoryDrawsUnbindStreamZeroAndIndices) {
 
 TEST_F(DrawValidationTest, ClearChecksItsArguments) {
   const D3DRECT rect{0, 0, 4, 4};
-  EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->Clear(0, nullptr, 0, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->Clear(0, nullptr, 0x10, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0), D3DERR_INVALIDCALL);
