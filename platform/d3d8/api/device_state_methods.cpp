@@ -91,7 +91,9 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
       bottom > static_cast<uint64_t>(target->Height())) {
     return D3DERR_INVALIDCALL;
   }
-  if (!(viewport->MinZ >= 0.0f && viewport->MinZ <= 1.0f && viewport->MaxZ >= 0.0f && viewport->MaxZ <= 1.0f)) {
+  // A MaxZ above 1 is taken, as the platform takes it: depth is then clamped to the depth
+  // buffer's range, [0, 1].
+  if (!(viewport->MinZ >= 0.0f && viewport->MinZ <= 1.0f && viewport->MaxZ >= 0.0f && IsFinite(viewport->MaxZ))) {
     return D3DERR_INVALIDCALL;
   }
   state_.viewport = *viewport;

@@ -1,5 +1,6 @@
 // Device state: defaults of a new device, what each setter accepts, and what reads it back.
 #include <cstring>
+#include <limits>
 
 #include "tests/platform/d3d8/api/device_fixture.h"
 
@@ -121,9 +122,12 @@ TEST_F(StateTest, SettersRefuseWhatIsOutOfRange) {
     EXPECT_EQ(std::memcmp(&read, &matrix, sizeof(matrix)), 0) << state;
   }
 
-  // The viewport must lie inside the 64 x 48 back buffer, with depths in [0, 1].
-  const D3DVIEWPORT8 bad[] = {{0, 0, 65, 48, 0, 1}, {10, 0, 60, 48, 0, 1}, {0, 0, 0, 10, 0, 1},
-                              {0, 0, 64, 48, -0.5f, 1}, {0, 0, 64, 48, 0, 2}, {0xFFFFFFFF, 0, 2, 2, 0, 1}};
+  // The viewport must lie inside the 64 x 48 back buffer, with MinZ in [0, 1] and a finite MaxZ
+  // of at least 0 (one above 1 is taken).
+  const float infinity = std::numeric_limits<float>::infinity();
+  const D3DVIEWPORT8 bad[] = {{0, 0, 65, 48, 0, 1},        {10, 0, 60, 48, 0, 1},      {0, 0, 0, 10, 0, 1},
+                              {0, 0, 64, 48, -0.5f, 1},    {0, 0, 64, 48, 1.5f, 2},    {0, 0, 64, 48, 0, -1},
+                              {0, 0, 64, 48, 0, infinity}, {0xFFFFFFFF, 0, 2, 2, 0, 1}};
   for (const D3DVIEWPORT8& viewport : bad) EXPECT_EQ(device->SetViewport(&viewport), D3DERR_INVALIDCALL);
   D3DVIEWPORT8 good{8, 4, 32, 16, 0.25f, 0.75f};
   ASSERT_EQ(device->SetViewport(&good), D3D_OK);
