@@ -136,9 +136,10 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
                          const shader::Program* program, const StreamData* streams, UINT first, UINT count,
                          const uint32_t* indices);
-  // Reads and checks indexCount indices against [minIndex, minIndex + numVertices) into
-  // indexScratch_, rebased to minIndex.
-  HRESULT GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCount, UINT minIndex, UINT numVertices);
+  // Reads indexCount indices into indexScratch_ and gives the lowest and the highest of them.
+  HRESULT ReadIndices(const uint8_t* data, UINT indexSize, UINT indexCount, uint32_t* lowest, uint32_t* highest);
+  // Makes indexScratch_'s indices relative to the first vertex processed.
+  void RebaseIndices(uint32_t first);
   void KeepShownFrame(HWND window, const win32::PixelView& view, const raster::ViewPlacement& placement);
   void WaitForNextRefresh();
 

@@ -70,14 +70,15 @@ HRESULT Device::BindStreams(const InputLayout& layout, uint64_t first, uint64_t 
   return D3D_OK;
 }
 
-HRESULT Device::GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCount, UINT minIndex, UINT numVertices) {
+HRESULT Device::ReadIndices(const uint8_t* data, UINT indexSize, UINT indexCount, uint32_t* lowest,
+                            uint32_t* highest) {
   try {
     indexScratch_.resize(indexCount);
   } catch (const std::bad_alloc&) {
     frameIncomplete_ = true;
     return E_OUTOFMEMORY;
   }
-  uint64_t end = static_cast<uint64_t>(minIndex) + numVertices;
+  uint32_t low = UINT32_MAX, high = 0;
   for (UINT i = 0; i < indexCount; ++i) {
     uint32_t index;
     if (indexSize == 2) {
@@ -87,11 +88,18 @@ HRESULT Device::GatherIndices(const uint8_t* data, UINT indexSize, UINT indexCou
     } else {
       std::memcpy(&index, data + 4ull * i, sizeof(index));
     }
-    // Vertices outside the declared range were never processed: such a draw is refused.
-    if (index < minIndex || index >= end) return D3DERR_INVALIDCALL;
-    indexScratch_[i] = index - minIndex;
+    low = std::min(low, index);
+    high = std::max(high, index);
+    indexScratch_[i] = index;
   }
+  *lowest = low;
+  *highest = high;
   return D3D_OK;
+}
+
+void Device::RebaseIndices(uint32_t first) {
+  if (first == 0) return;
+  for (uint32_t& index : indexScratch_) index -= first;
 }
 
 HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
@@ -146,7 +154,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
                         static_cast<UINT>(vertexCount), nullptr);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minIndex, UINT numVertices,
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT /*minIndex*/, UINT numVertices,
                                      UINT startIndex, UINT primitiveCount) {
   uint64_t indexCount = VertexCountFor(primitiveType, primitiveCount);
   if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || indexCount == 0 ||
@@ -160,17 +168,22 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT minInd
   const BufferStorage& storage = indices_->Storage();
   UINT indexSize = indices_->IndexSize();
   if ((static_cast<uint64_t>(startIndex) + indexCount) * indexSize > storage.Length()) return D3DERR_INVALIDCALL;
-  uint64_t first = static_cast<uint64_t>(baseVertexIndex_) + minIndex;
-  if (first + numVertices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
-  StreamData streams[kMaxStreams];
-  if (FAILED(BindStreams(*layout, first, numVertices, streams))) return D3DERR_INVALIDCALL;
-  if (HRESULT hr = GatherIndices(storage.Data() + static_cast<uint64_t>(startIndex) * indexSize, indexSize,
-                                 static_cast<UINT>(indexCount), minIndex, numVertices);
+  uint32_t lowest = 0, highest = 0;
+  if (HRESULT hr = ReadIndices(storage.Data() + static_cast<uint64_t>(startIndex) * indexSize, indexSize,
+                               static_cast<UINT>(indexCount), &lowest, &highest);
       FAILED(hr)) {
     return hr;
   }
-  return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, static_cast<UINT>(first),
-                        numVertices, indexScratch_.data());
+  // The vertices the indices reach are the ones checked against the streams and processed, as
+  // on the platform: minIndex and numVertices are only a hint.
+  uint64_t first = static_cast<uint64_t>(baseVertexIndex_) + lowest;
+  if (static_cast<uint64_t>(baseVertexIndex_) + highest > kMaxVertexIndex) return D3DERR_INVALIDCALL;
+  UINT count = highest - lowest + 1;
+  StreamData streams[kMaxStreams];
+  if (FAILED(BindStreams(*layout, first, count, streams))) return D3DERR_INVALIDCALL;
+  RebaseIndices(lowest);
+  return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, static_cast<UINT>(first), count,
+                        indexScratch_.data());
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const void* vertexStreamZeroData,
@@ -221,11 +234,15 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minV
     return D3DERR_INVALIDCALL;
   }
   UINT indexSize = indexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
-  if (HRESULT hr = GatherIndices(static_cast<const uint8_t*>(indexData), indexSize, static_cast<UINT>(indexCount),
-                                 minVertexIndex, numVertexIndices);
+  uint32_t lowest = 0, highest = 0;
+  if (HRESULT hr = ReadIndices(static_cast<const uint8_t*>(indexData), indexSize, static_cast<UINT>(indexCount),
+                               &lowest, &highest);
       FAILED(hr)) {
     return hr;
   }
+  // User memory has no length but the one the call gives: indices outside it are refused.
+  if (lowest < minVertexIndex || highest - minVertexIndex >= numVertexIndices) return D3DERR_INVALIDCALL;
+  RebaseIndices(minVertexIndex);
   StreamData streams[kMaxStreams];
   uint64_t length = (static_cast<uint64_t>(minVertexIndex) + numVertexIndices) * vertexStreamZeroStride;
   streams[0] = StreamData{static_cast<const uint8_t*>(vertexStreamZeroData), length, vertexStreamZeroStride};

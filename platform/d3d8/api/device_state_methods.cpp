@@ -186,10 +186,9 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   Texture* ours = nullptr;
   if (texture != nullptr) {
     ours = dynamic_cast<Texture*>(texture);
-    // Only this device's textures, and none that lives in system memory, can be sampled.
-    if (ours == nullptr || ours->OwnerDevice() != this || ours->Pool() == D3DPOOL_SYSTEMMEM) {
-      return D3DERR_INVALIDCALL;
-    }
+    // Only this device's textures can be sampled; one in system memory too, as the platform
+    // samples those under software vertex processing, the only kind this device does.
+    if (ours == nullptr || ours->OwnerDevice() != this) return D3DERR_INVALIDCALL;
     ours->AddRef();
   }
   if (textures_[stage] != nullptr) textures_[stage]->Release();

@@ -133,15 +133,16 @@ TEST_F(DrawValidationTest, MisuseDrawsNothing) {
        }},
       {"indexed: no vertices", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 0, 2); }},
       {"indexed: indices past the buffer", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 1, 2); }},
-      {"indexed: range past the vertices", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 7, 0, 2); }},
-      {"indexed: base vertex moves the range out", [this, d] {
+      {"indexed: base vertex moves the indices out", [this, d] {
          d->SetIndices(indices, 1);
          return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2);
        }},
-      {"indexed: an index outside the declared range", [d] {
-         return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 5, 0, 2);  // index 5 is not below 0 + 5
+      {"indexed: an index past the vertices", [this, d] {
+         WriteIndices({0, 1, 2, 3, 4, 6});
+         HRESULT hr = d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2);
+         WriteIndices({0, 1, 2, 3, 4, 5});
+         return hr;
        }},
-      {"indexed: an index below the minimum", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 5, 0, 2); }},
       {"indexed: base vertex index wrapping", [this, d] {
          d->SetIndices(indices, 0xFFFFFFFF);
          return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2);

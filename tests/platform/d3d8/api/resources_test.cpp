@@ -92,12 +92,14 @@ TEST_F(ResourceTest, TextureLockWritesTheLevelThroughTheRectangle) {
   texture->Release();
 }
 
-TEST_F(ResourceTest, SystemMemoryTexturesCannotBeSampled) {
+TEST_F(ResourceTest, TexturesBindToTheEightStagesOnly) {
   MakeDevice();
   IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture), D3D_OK);
-  EXPECT_EQ(device->SetTexture(0, texture), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  EXPECT_EQ(device->SetTexture(7, texture), D3D_OK);
+  EXPECT_EQ(device->SetTexture(8, texture), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetTexture(7, nullptr), D3D_OK);
   texture->Release();
 }
 
