@@ -13,6 +13,16 @@ namespace {
 // Shader handles are odd, vertex format codes never are (bit 0 is reserved in them).
 bool IsShaderHandle(DWORD handle) { return (handle & 1) != 0; }
 
+// A declaration fixed-function processing can read: it has a position, and a normal, if any,
+// is three floats (the platform refuses any other normal).
+bool FitsFixedFunction(const shader::Declaration& declaration, const InputLayout& layout) {
+  if (((layout.registerMask >> kPositionRegister) & 1) == 0) return false;
+  for (const shader::StreamElement& element : declaration.elements) {
+    if (element.reg == kNormalRegister && element.dataType != D3DVSDT_FLOAT3) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) try {
@@ -24,8 +34,8 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
   if (!LayoutFromDeclaration(shader->declaration, &shader->layout)) return D3DERR_INVALIDCALL;
   if (function != nullptr) {
     if (HRESULT hr = shader::CreateProgram(function, shader->declaration, &shader->program); FAILED(hr)) return hr;
-  } else if (((shader->layout.registerMask >> kPositionRegister) & 1) == 0) {
-    return D3DERR_INVALIDCALL;  // fixed-function processing needs a position
+  } else if (!FitsFixedFunction(shader->declaration, shader->layout)) {
+    return D3DERR_INVALIDCALL;
   }
   if (nextShaderHandle_ == 0xFFFFFFFFu) return D3DERR_OUTOFVIDEOMEMORY;
   shaders_.emplace(nextShaderHandle_, std::move(shader));
