@@ -45,19 +45,34 @@ inline void Normalize3(float* v) {
   }
 }
 
-// The matrix that carries normals: the inverse transpose of the upper 3x3 of m, which is its
-// cofactor matrix over the determinant. A singular m carries normals unchanged in shape.
+// The determinant of the 3x3 matrix m leaves without row skipRow and column skipColumn.
+inline double Minor(const D3DMATRIX& m, int skipRow, int skipColumn) {
+  int rows[3], columns[3];
+  for (int i = 0, r = 0, c = 0; i < 4; ++i) {
+    if (i != skipRow) rows[r++] = i;
+    if (i != skipColumn) columns[c++] = i;
+  }
+  auto at = [&](int r, int c) { return static_cast<double>(m.m[rows[r]][columns[c]]); };
+  return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+         at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+         at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+}
+
+// The matrix that carries normals: the inverse transpose of the whole 4x4 m, of which a normal
+// (x, y, z, 0) keeps the first three components, so its upper 3x3 is m's cofactors over m's
+// determinant. For an affine m that is the inverse transpose of m's upper 3x3; once m's last
+// column is not (0, 0, 0, 1) the rest of m counts too, and may carry a normal to zero. A
+// singular m carries normals unchanged in shape.
 inline void NormalMatrix(const D3DMATRIX& m, float out[3][3]) {
-  const auto& a = m.m;
-  float cofactor[3][3] = {
-      {a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2], a[1][0] * a[2][1] - a[1][1] * a[2][0]},
-      {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0], a[0][1] * a[2][0] - a[0][0] * a[2][1]},
-      {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2], a[0][0] * a[1][1] - a[0][1] * a[1][0]},
-  };
-  float determinant = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
+  double determinant = 0.0;
+  for (int column = 0; column < 4; ++column) {
+    determinant += (column % 2 == 0 ? 1.0 : -1.0) * m.m[0][column] * Minor(m, 0, column);
+  }
+  const bool invertible = std::fabs(determinant) > 1e-30;
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      out[row][column] = std::fabs(determinant) > 1e-30f ? cofactor[row][column] / determinant : a[row][column];
+      const double cofactor = ((row + column) % 2 == 0 ? 1.0 : -1.0) * Minor(m, row, column);
+      out[row][column] = invertible ? static_cast<float>(cofactor / determinant) : m.m[row][column];
     }
   }
 }
