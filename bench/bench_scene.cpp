@@ -12,6 +12,7 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/backend/sdl.h"
 #include "platform/win32/headless/headless.h"
+#include "tests/support/direct3d_decorator.h"
 
 namespace bench {
 namespace {
@@ -93,6 +94,75 @@ std::string WhyNoX11() {
 
 // ---- The running demo -------------------------------------------------------------------------
 
+// What a frame did from its clear on: the clear colour, and the device's state at each indexed draw
+// (the meshes'; the overlay's text is drawn from memory and is not among them) with the textures
+// bound to each stage as the objects they were.
+struct RunningDemo::RecordedFrame {
+  struct Draw {
+    d3d8::raster::DeviceState state;  // its textures null
+    const IDirect3DBaseTexture8* textures[d3d8::raster::kMaxTextureStages] = {};
+    float constants[d3d8::shader::kConstantRegisters][4] = {};
+  };
+  D3DCOLOR clearColour = 0;
+  std::vector<Draw> draws;
+};
+
+// The headless demo's device: every call forwarded, and while a pass is recorded, the frame's clear
+// colour and the device's state at each indexed draw read back through the device's own getters.
+class RunningDemo::RecordingDevice : public d3d8test::DeviceDecorator {
+ public:
+  RecordingDevice(IDirect3DDevice8* device, RecordedFrame* const& recording)
+      : DeviceDecorator(device), recording_(recording) {}
+
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
+    if (recording_) *recording_ = RecordedFrame{color, {}};
+    return inner_->Clear(count, rects, flags, color, z, stencil);
+  }
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                               UINT primitiveCount) override {
+    if (recording_) recording_->draws.push_back(State());
+    return inner_->DrawIndexedPrimitive(type, minIndex, vertexCount, startIndex, primitiveCount);
+  }
+
+ private:
+  RecordedFrame::Draw State() {
+    using namespace d3d8::raster;
+    RecordedFrame::Draw draw;
+    DeviceState& state = draw.state;
+    ResetDeviceState(&state, 0, 0, true);
+    for (int i = 0; i < kRenderStateCount; ++i) {
+      inner_->GetRenderState(static_cast<D3DRENDERSTATETYPE>(i), &state.renderState[i]);
+    }
+    for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+      for (int i = 0; i < kStageStateCount; ++i) {
+        inner_->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(i), &state.stageState[stage][i]);
+      }
+      IDirect3DBaseTexture8* texture = nullptr;
+      inner_->GetTexture(stage, &texture);
+      draw.textures[stage] = texture;
+      if (texture) texture->Release();  // the device keeps it bound
+      inner_->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &state.textureTransform[stage]);
+    }
+    inner_->GetTransform(D3DTS_WORLD, &state.world);
+    inner_->GetTransform(D3DTS_VIEW, &state.view);
+    inner_->GetTransform(D3DTS_PROJECTION, &state.projection);
+    inner_->GetViewport(&state.viewport);
+    inner_->GetMaterial(&state.material);
+    // The lights enabled among the first indices (the demo enables none).
+    for (DWORD index = 0; index < kMaxLights; ++index) {
+      BOOL enabled = FALSE;
+      if (SUCCEEDED(inner_->GetLightEnable(index, &enabled)) && enabled &&
+          SUCCEEDED(inner_->GetLight(index, &state.enabledLights[state.enabledLightCount].light))) {
+        ++state.enabledLightCount;
+      }
+    }
+    inner_->GetVertexShaderConstant(0, draw.constants, d3d8::shader::kConstantRegisters);
+    return draw;
+  }
+
+  RecordedFrame* const& recording_;
+};
+
 std::string RunningDemo::Start(const DemoConfig& config) {
   if (config_ && *config_ == config) return {};
   Stop();
@@ -112,6 +182,12 @@ std::string RunningDemo::Start(const DemoConfig& config) {
     options.dialog.resolutionId = ResolutionId(config.width);
     options.dialog.samples = config.samples;
     options.tickCount.reset();  // the real clock, as in a real run
+    options.createDirect3D = [this](UINT sdkVersion) -> IDirect3D8* {
+      IDirect3D8* direct3d = Direct3DCreate8(sdkVersion);
+      if (!direct3d) return nullptr;
+      return new d3d8test::Direct3DDecorator(
+          direct3d, [this](IDirect3DDevice8* device) { return new RecordingDevice(device, recording_); });
+    };
     headless_ = std::make_unique<demotest::HeadlessDemo>(options);
     demo_ = &headless_->demo;
     problem = headless_->Start();
@@ -134,6 +210,14 @@ bool RunningDemo::Pass() {
   if (!demo_->framework.PumpMessages()) return false;
   UpdateFrame(*demo_);
   return true;
+}
+
+bool RunningDemo::RecordedPass(RecordedFrame* frame) {
+  *frame = RecordedFrame{};
+  recording_ = headless_ ? frame : nullptr;
+  const bool going = Pass();
+  recording_ = nullptr;
+  return going;
 }
 
 void RunningDemo::Stop() {
@@ -205,7 +289,9 @@ std::string ReadFormat(IDirect3DSurface8* surface, D3DFORMAT* format) {
 
 std::string CaptureScene(RunningDemo* demo, Scene* scene) {
   if (std::string error = demo->Start(DemoConfig{WindowSystem::kHeadless, 640, 0}); !error.empty()) return error;
-  if (!demo->Pass()) return "the demo quit";
+  RunningDemo::RecordedFrame frame;
+  if (!demo->RecordedPass(&frame)) return "the demo quit";
+  if (frame.draws.size() != 2) return "the frame did not draw the torus and the sphere";
   DemoScene& demoState = demo->demo().scene;
   IDirect3DDevice8* device = demoState.device;
 
@@ -223,8 +309,6 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene) {
   code->Release();
   scene->declaration.assign(std::begin(DemoScene::vertexDeclaration), std::end(DemoScene::vertexDeclaration));
 
-  // What the frame left on the device: the constants of the torus pass, the sphere pass's
-  // transforms and material (RenderFrame ends with the sphere's world translation bound).
   IDirect3DSurface8* surface = nullptr;
   device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface);
   error = ReadFormat(surface, &scene->colorFormat);
@@ -232,73 +316,38 @@ std::string CaptureScene(RunningDemo* demo, Scene* scene) {
   device->GetDepthStencilSurface(&surface);
   if (error.empty()) error = ReadFormat(surface, &scene->depthFormat);
   if (!error.empty()) return error;
-  if (FAILED(device->GetVertexShaderConstant(0, scene->constants, 7)) ||
-      FAILED(device->GetTransform(D3DTS_WORLD, &scene->sphereWorld)) ||
-      FAILED(device->GetTransform(D3DTS_VIEW, &scene->view)) ||
-      FAILED(device->GetTransform(D3DTS_PROJECTION, &scene->projection)) ||
-      FAILED(device->GetMaterial(&scene->sphereMaterial))) {
-    return "cannot read the frame's state from the device";
-  }
 
-  // The clear colour: a bottom corner of the presented frame, which nothing draws over.
-  int width = 0, height = 0;
-  const std::vector<uint32_t> pixels = win32::headless::WindowPixels(demo->demo().framework.hwnd, &width, &height);
-  if (pixels.empty()) return "the demo presented nothing";
-  scene->background = pixels.back();
+  // The frame's own draws, in its order, their textures named after the scene's.
+  Pass* passes[] = {&scene->torusPass, &scene->spherePass};
+  for (size_t i = 0; i < 2; ++i) {
+    const RunningDemo::RecordedFrame::Draw& draw = frame.draws[i];
+    passes[i]->state = draw.state;
+    for (int stage = 0; stage < d3d8::raster::kMaxTextureStages; ++stage) {
+      const IDirect3DBaseTexture8* texture = draw.textures[stage];
+      Ramp& ramp = passes[i]->ramps[stage];
+      ramp = !texture ? Ramp::kNone
+             : texture == demoState.celBrightnessTexture ? Ramp::kBrightness
+             : texture == demoState.borderTexture        ? Ramp::kBorder
+                                                         : Ramp::kNone;
+      if (texture && ramp == Ramp::kNone) return "the frame samples a texture that is not one of the scene's";
+    }
+  }
+  std::memcpy(scene->constants, frame.draws[0].constants, sizeof scene->constants);
+  scene->background = frame.clearColour;
   return {};
 }
 
 // ---- The frame's passes -----------------------------------------------------------------------
 
-using d3d8::raster::DeviceState;
-using d3d8::raster::ResetDeviceState;
-using d3d8::raster::TextureView;
-
-namespace {
-
-// InitDirect3D's fixed states: depth test on, clockwise triangles culled.
-DeviceState FixedState(int width, int height) {
-  DeviceState state;
-  ResetDeviceState(&state, width, height, true);
-  state.renderState[D3DRS_ZENABLE] = D3DZB_TRUE;
-  state.renderState[D3DRS_CULLMODE] = D3DCULL_CW;
-  return state;
-}
-
-}  // namespace
-
-DeviceState TorusPassState(int width, int height, const TextureView* brightness, const TextureView* border) {
-  DeviceState state = FixedState(width, height);
-  state.renderState[D3DRS_LIGHTING] = FALSE;
-  state.textures[0] = brightness;
-  state.textures[1] = border;
-  // Point-sampled one-row textures, U clamped; each stage multiplies its texel in.
-  for (int stage = 0; stage < 2; ++stage) {
-    DWORD* s = state.stageState[stage];
-    s[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-    s[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-    s[D3DTSS_ADDRESSU] = D3DTADDRESS_CLAMP;
-    s[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-    s[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-    s[D3DTSS_COLOROP] = D3DTOP_MODULATE;
+d3d8::raster::DeviceState PassState(const Pass& pass, int width, int height, const d3d8::raster::TextureView* brightness,
+                                    const d3d8::raster::TextureView* border) {
+  d3d8::raster::DeviceState state = pass.state;
+  state.viewport.Width = width;
+  state.viewport.Height = height;
+  for (int stage = 0; stage < d3d8::raster::kMaxTextureStages; ++stage) {
+    const Ramp ramp = pass.ramps[stage];
+    state.textures[stage] = ramp == Ramp::kBrightness ? brightness : ramp == Ramp::kBorder ? border : nullptr;
   }
-  state.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
-  state.stageState[1][D3DTSS_COLORARG2] = D3DTA_CURRENT;
-  return state;
-}
-
-DeviceState SpherePassState(const Scene& scene, int width, int height) {
-  DeviceState state = TorusPassState(width, height, nullptr, nullptr);
-  // Untextured: the lit vertex colour, which with no light enabled is the emissive yellow.
-  state.stageState[0][D3DTSS_COLORARG1] = D3DTA_DIFFUSE;
-  state.stageState[0][D3DTSS_COLOROP] = D3DTOP_SELECTARG1;
-  state.stageState[1][D3DTSS_COLORARG1] = D3DTA_CURRENT;
-  state.stageState[1][D3DTSS_COLOROP] = D3DTOP_SELECTARG1;
-  state.renderState[D3DRS_LIGHTING] = TRUE;
-  state.world = scene.sphereWorld;
-  state.view = scene.view;
-  state.projection = scene.projection;
-  state.material = scene.sphereMaterial;
   return state;
 }
 

@@ -1,9 +1,10 @@
 // The demo's scene as every benchmark draws it. The demo is brought up by its own start-up code
 // (InitDirect3D and InitDemo, the screen-mode dialog played by a script), and what one frame draws
 // is read back from it through Direct3D 8: the torus and sphere meshes D3DX built, the two ramp
-// textures, the vertex shader assembled from scene/celVS.txt with the constants UpdateFrame
-// loaded, and the sphere's transforms and material. Nothing of the scene is written here twice,
-// except the render and texture-stage states RenderFrame sets around its two draws.
+// textures, the vertex shader assembled from scene/celVS.txt, and the device's whole state at each
+// of the frame's two draws (render and texture-stage states, transforms, material, lights, the
+// shader constants UpdateFrame loaded) and its clear colour, as the device saw them. Nothing of
+// the scene is written here twice.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/vertex/shader/vertex_shader.h"
 #include "scene/demo.h"
 #include "tests/support/headless_demo.h"
 
@@ -28,6 +30,8 @@ struct DemoConfig {
 
   bool operator==(const DemoConfig&) const = default;
 };
+
+struct Scene;
 
 // The demo itself, one at a time in a process: started in a fresh working directory that holds
 // celVS.txt (the headless one as the tests build it), stopped through its own CleanupDemo.
@@ -49,12 +53,21 @@ class RunningDemo {
   // The demo that runs now; only between a successful Start and Stop.
   Demo& demo() { return *demo_; }
 
+  // Records the frame it reads the scene from.
+  friend std::string CaptureScene(RunningDemo* demo, Scene* scene);
+
  private:
+  struct RecordedFrame;
+  class RecordingDevice;
+  // One pass of a headless demo with its frame recorded from the clear on; as Pass otherwise.
+  bool RecordedPass(RecordedFrame* frame);
   void Finish();
 
   std::optional<DemoConfig> config_;
   Demo* demo_ = nullptr;
   std::unique_ptr<demotest::HeadlessDemo> headless_;
+  // Where the headless demo's device records a frame while RecordedPass runs; null otherwise.
+  RecordedFrame* recording_ = nullptr;
   // An X run's own working directory and Demo.
   std::unique_ptr<demotest::WorkingDirectory> directory_;
   std::unique_ptr<Demo> x11Demo_;
@@ -76,26 +89,32 @@ struct Texture {
   std::vector<uint32_t> texels;
 };
 
+// Which of the scene's textures a stage samples.
+enum class Ramp { kNone, kBrightness, kBorder };
+
+// One of the frame's draws: the device's state at the call, for the demo's 640 x 480 target.
+struct Pass {
+  d3d8::raster::DeviceState state;  // its textures null: see ramps
+  Ramp ramps[d3d8::raster::kMaxTextureStages] = {};
+};
+
 struct Scene {
   Mesh torus, sphere;
-  Texture brightness, border;                   // stage 0 and stage 1 of the torus pass
+  Texture brightness, border;
   std::vector<DWORD> declaration, shaderCode;   // the torus's vertex shader
-  float constants[7][4] = {};                   // c0-c6 as UpdateFrame loaded them
-  D3DMATRIX sphereWorld{}, view{}, projection{};
-  D3DMATERIAL8 sphereMaterial{};
+  float constants[d3d8::shader::kConstantRegisters][4] = {};  // at the torus's draw
+  Pass torusPass, spherePass;
   D3DFORMAT colorFormat = D3DFMT_UNKNOWN, depthFormat = D3DFMT_UNKNOWN;  // the demo's back and depth buffers
-  D3DCOLOR background = 0;                      // the frame's clear colour, read off a corner
+  D3DCOLOR background = 0;                      // the frame's clear colour
 };
 
 // Starts the demo headless at 640 x 480 without multisampling (ending what ran before), lets it
 // draw one frame and reads the scene back from its device. The demo stays up. Empty on success.
 std::string CaptureScene(RunningDemo* demo, Scene* scene);
 
-// The device state of the frame's two passes as RenderFrame sets it (the fixed states of
-// InitDirect3D included), for a render target of the given size; the torus pass samples the
-// given texture views in stages 0 and 1.
-d3d8::raster::DeviceState TorusPassState(int width, int height, const d3d8::raster::TextureView* brightness,
-                                         const d3d8::raster::TextureView* border);
-d3d8::raster::DeviceState SpherePassState(const Scene& scene, int width, int height);
+// A pass's device state for a render target of the given size (the viewport covers it), the given
+// texture views bound where the demo bound its textures.
+d3d8::raster::DeviceState PassState(const Pass& pass, int width, int height, const d3d8::raster::TextureView* brightness,
+                                    const d3d8::raster::TextureView* border);
 
 }  // namespace bench

@@ -129,19 +129,23 @@ void SetUniforms(GLuint program, const Scene& scene, bool torus, const float shi
   if (torus) {
     glUniform4fv(glGetUniformLocation(program, "c"), 7, &scene.constants[0][0]);
   } else {
+    const d3d8::raster::DeviceState& state = scene.spherePass.state;
     D3DXMATRIX world, view, projection, worldView, worldViewProjection;
-    static_cast<D3DMATRIX&>(world) = scene.sphereWorld;
-    static_cast<D3DMATRIX&>(view) = scene.view;
-    static_cast<D3DMATRIX&>(projection) = scene.projection;
+    static_cast<D3DMATRIX&>(world) = state.world;
+    static_cast<D3DMATRIX&>(view) = state.view;
+    static_cast<D3DMATRIX&>(projection) = state.projection;
     D3DXMatrixMultiply(&worldView, &world, &view);
     D3DXMatrixMultiply(&worldViewProjection, &worldView, &projection);
     float columns[4][4];
     Columns(worldViewProjection, columns);
     glUniform4fv(glGetUniformLocation(program, "c"), 4, &columns[0][0]);
-    const D3DMATERIAL8& material = scene.sphereMaterial;
+    const D3DMATERIAL8& material = state.material;
     glUniform3f(glGetUniformLocation(program, "emissive"), material.Emissive.r, material.Emissive.g, material.Emissive.b);
-    // The global ambient (D3DRS_AMBIENT) is 0 throughout the frame.
-    glUniform3f(glGetUniformLocation(program, "ambient"), 0.0f, 0.0f, 0.0f);
+    // The material's ambient times the global ambient (D3DRS_AMBIENT, 0xAARRGGBB).
+    const DWORD global = state.renderState[D3DRS_AMBIENT];
+    auto channel = [global](int shift) { return static_cast<float>((global >> shift) & 0xFF) / 255.0f; };
+    glUniform3f(glGetUniformLocation(program, "ambient"), material.Ambient.r * channel(16),
+                material.Ambient.g * channel(8), material.Ambient.b * channel(0));
     glUniform1f(glGetUniformLocation(program, "alpha"), material.Diffuse.a);
   }
   glUniform2f(glGetUniformLocation(program, "pixelShift"), shift[0], shift[1]);

@@ -47,8 +47,8 @@ OurFrame::OurFrame(const Scene& scene, int width, int height, int samples, int t
       resolved_(static_cast<size_t>(width) * height),
       brightness_(RowTexture(scene.brightness)),
       border_(RowTexture(scene.border)),
-      torusState_(TorusPassState(width, height, &brightness_, &border_)),
-      sphereState_(SpherePassState(scene, width, height)),
+      torusState_(PassState(scene.torusPass, width, height, &brightness_, &border_)),
+      sphereState_(PassState(scene.spherePass, width, height, &brightness_, &border_)),
       torusOut_(scene.torus.vertexCount),
       sphereOut_(scene.sphere.vertexCount),
       inputs_(std::make_unique<InputRegisters[]>(kBatch)) {
