@@ -1,10 +1,10 @@
-// Render states and texture stage states boiled down to what the rasterisers read.
+// Render states and texture stage states boiled down to what the rasteriser and the pixel
+// routines read, and the choice of the draw's routine.
 #include "platform/d3d8/raster/draw_state.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/d3d8/raster/pixel_pipeline.h"
 #include "platform/d3d8/raster/target_storage.h"
 #include "platform/d3d8/raster/texture_stages.h"
 
@@ -89,7 +89,8 @@ StageState DeriveStage(const DeviceState& state, int i) {
 
 }  // namespace
 
-DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth) {
+DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth,
+                          PixelRoutines routines) {
   const DWORD* rs = state.renderState;
   DrawState d;
   // Texture stages run up to the first disabled colour operation.
@@ -171,7 +172,7 @@ DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, c
   d.viewportHeight = static_cast<float>(vp.Height);
   d.minZ = vp.MinZ;
   d.maxZ = vp.MaxZ;
-  d.simpleSpan = TakesSimpleSpan(d);
+  d.routine = ChoosePixelRoutine(d, routines);
   return d;
 }
 

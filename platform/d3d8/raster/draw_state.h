@@ -1,10 +1,11 @@
-// The small state structs a draw reads, derived from the device state once per draw. The
-// rasterisers read only these, and their contents key the specialised fast paths.
+// The small state structs a draw reads, derived from the device state once per draw, and the
+// pixel routine chosen for them. The rasteriser and the routines read only these.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/targets.h"
 
 namespace d3d8::raster {
@@ -67,9 +68,10 @@ struct DrawState {
   float viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0, minZ = 0, maxZ = 1;
   uint32_t texCoordSets = 0;         // bit i: coordinate set i is read by some stage
   uint32_t registersRead = 0;        // bit r: some stage reads register r (D3DTA_DIFFUSE ..)
-  bool simpleSpan = false;           // the pixels can take ProcessSpanSimple
+  PixelRoutine routine;              // the first of the table's routines that takes the draw
 };
 
-DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth);
+DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, const DepthBuffer* depth,
+                          PixelRoutines routines = PixelRoutineTable());
 
 }  // namespace d3d8::raster

@@ -1,4 +1,5 @@
-// Blending: factors from a table of what each D3DBLEND value reads, then the blend operation.
+// Blending: the factor each D3DBLEND value reads, then the blend operation; the general
+// routine's write-out.
 #include "platform/d3d8/raster/output_merger.h"
 
 #include <algorithm>
@@ -58,6 +59,14 @@ uint32_t BlendColor(const BlendState& b, const Color& src, uint32_t dstArgb) {
                      Factor(dstBlend, src, dst, s[i], d[i], isAlpha));
   }
   return Pack(Color{out[0], out[1], out[2], out[3]});
+}
+
+void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, uint32_t coverage, uint32_t src) {
+  switch (LayoutOf(cb)) {
+    case TargetLayout::Rows32: WriteColor<TargetLayout::Rows32, false>(s, cb, x, y, 1, coverage, src); break;
+    case TargetLayout::Rows565: WriteColor<TargetLayout::Rows565, false>(s, cb, x, y, 1, coverage, src); break;
+    case TargetLayout::Samples: WriteColor<TargetLayout::Samples, false>(s, cb, x, y, cb.samples, coverage, src); break;
+  }
 }
 
 }  // namespace d3d8::raster

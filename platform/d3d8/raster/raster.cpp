@@ -1,9 +1,12 @@
 // The fast rasteriser: per row, the span where samples can be inside, then whole-pixel accept and
-// reject against the sample extremes before any per-sample test; covered pixels go to the pixel
-// pipeline a run at a time.
+// reject against the sample extremes before any per-sample test; covered pixels go to the draw's
+// pixel routine a run at a time.
 #include "platform/d3d8/raster/raster.h"
 
 #include <algorithm>
+
+#include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/setup.h"
 
 namespace d3d8::raster {
 
@@ -11,10 +14,11 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
   const Triangle& t = *ctx.tri;
   const SamplePattern& pattern = *ctx.pattern;
   const int samples = ctx.state->samples;
+  const PixelRunFn shade = ctx.state->routine.run;
   const int x0 = std::max(t.minX, rect.x0), x1 = std::min(t.maxX + 1, rect.x1);
   const int y0 = std::max(t.minY, rect.y0), y1 = std::min(t.maxY + 1, rect.y1);
   if (x0 >= x1 || y0 >= y1) return;
-  const uint32_t all = samples >= 32 ? ~0u : ((1u << samples) - 1);
+  const uint32_t all = AllSamples(samples);
 
   // Per edge: each sample's offset from the centre value, and the extremes over the samples.
   int64_t offset[3][kMaxSamples];
@@ -30,9 +34,10 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
   }
   const int64_t stepX[3] = {t.edges[0].a * kSubPixelOne, t.edges[1].a * kSubPixelOne, t.edges[2].a * kSubPixelOne};
 
-  // Covered pixels wait here until a run is full or the triangle is done.
-  int xs[kMaxSpan], ys[kMaxSpan];
-  uint32_t covered[kMaxSpan];
+  // Covered pixels wait here until the run is full or the triangle is done. The count stays in
+  // a local: the routine gets the run by reference, so a count kept in it would be reloaded
+  // after every store into the run.
+  PixelRun run;
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     const int64_t py = static_cast<int64_t>(y) * kSubPixelOne;
@@ -80,18 +85,20 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
         }
       }
       if (coverage) {
-        xs[count] = x;
-        ys[count] = y;
-        covered[count] = coverage;
-        if (++count == kMaxSpan) {
-          ProcessSpan(ctx, target, xs, ys, covered, count);
+        run.x[count] = x;
+        run.y[count] = y;
+        run.coverage[count] = coverage;
+        if (++count == kMaxRunPixels) {
+          run.count = count;
+          shade(ctx, target, run);
           count = 0;
         }
       }
       for (int e = 0; e < 3; ++e) ev[e] += stepX[e];
     }
   }
-  if (count) ProcessSpan(ctx, target, xs, ys, covered, count);
+  run.count = count;
+  if (count) shade(ctx, target, run);
 }
 
 }  // namespace d3d8::raster

@@ -1,8 +1,8 @@
 // The rasteriser: finds the covered samples of a triangle inside a rectangle of pixels and hands
-// each covered pixel to the pixel pipeline.
+// them to the draw's pixel routine.
 #pragma once
 
-#include "platform/d3d8/raster/pixel_pipeline.h"
+#include "platform/d3d8/raster/pixel_routine.h"
 
 namespace d3d8::raster {
 
@@ -11,8 +11,8 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
-// Incremental edge functions, whole-pixel accept and reject before the
-// per-sample tests, spans trimmed per row.
+// Incremental edge functions, whole-pixel accept and reject before the per-sample tests, spans
+// trimmed per row; runs of covered pixels go to the draw's routine.
 void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, const PixelRect& rect);
 
 }  // namespace d3d8::raster

@@ -34,8 +34,9 @@ int DefaultThreadCount() {
 }  // namespace
 
 struct Renderer::Impl {
-  explicit Impl(int threads) : pool(threads) {}
+  Impl(int threads, PixelRoutines routines) : pool(threads), routines(routines) {}
   ThreadPool pool;
+  PixelRoutines routines;
   // The triangles one setup task made, and for each tile the ones among them that touch it;
   // kept between draws so that their storage is reused.
   struct Chunk {
@@ -45,8 +46,8 @@ struct Renderer::Impl {
   std::vector<Chunk> chunks;
 };
 
-Renderer::Renderer(int threadCount)
-    : impl_(std::make_unique<Impl>(threadCount > 0 ? threadCount : DefaultThreadCount())) {}
+Renderer::Renderer(int threadCount, PixelRoutines routines)
+    : impl_(std::make_unique<Impl>(threadCount > 0 ? threadCount : DefaultThreadCount(), routines)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::SetThreadCount(int threadCount) {
@@ -119,7 +120,7 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
 
 void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth) {
   if (!target || !call.vertices || call.vertexCount == 0) return;
-  const DrawState s = DeriveDrawState(state, *target, depth);
+  const DrawState s = DeriveDrawState(state, *target, depth, impl_->routines);
   if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
   const uint32_t count = TriangleCount(call);
   if (count == 0) return;

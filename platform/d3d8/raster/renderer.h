@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
 #include "platform/d3d8/raster/draw_call.h"
+#include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/resolve.h"
 #include "platform/d3d8/raster/targets.h"
 
@@ -20,7 +21,9 @@ class Renderer {
  public:
   // threadCount 0: one per core. A thread the system will not start leaves the renderer with
   // fewer (at least the calling thread); only a lack of memory for the renderer itself throws.
-  explicit Renderer(int threadCount = 0);
+  // Each draw's pixel routine comes from `routines` (the general routine where none takes it),
+  // which the renderer keeps a view of: the table outlives it.
+  explicit Renderer(int threadCount = 0, PixelRoutines routines = PixelRoutineTable());
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -46,6 +46,18 @@ struct DepthBuffer::Impl {
   uint8_t* StencilRow(int y) { return stencil.data() + static_cast<size_t>(y) * width * samples; }
 };
 
+// How a colour buffer stores its samples, which decides the write-out.
+enum class TargetLayout : uint8_t {
+  Rows32,   // one sample, X8R8G8B8 or A8R8G8B8 rows
+  Rows565,  // one sample, R5G6B5 rows
+  Samples,  // several samples, a 0xAARRGGBB word each
+};
+
+inline TargetLayout LayoutOf(const ColorBuffer::Impl& b) {
+  if (b.samples > 1) return TargetLayout::Samples;
+  return b.bytesPerPixel == 2 ? TargetLayout::Rows565 : TargetLayout::Rows32;
+}
+
 inline bool FormatHasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8; }
 
 // 8-bit channel to n bits and back, rounding to nearest.

@@ -1,4 +1,4 @@
-// Linear filtering and the choice between minification and magnification.
+// Linear filtering, the choice between minification and magnification, and the word samplers.
 #include "platform/d3d8/raster/texture_sampler.h"
 
 #include <algorithm>
@@ -38,7 +38,33 @@ uint32_t SampleLinear(const StageState& s, const TextureLevel& level, float u, f
   return out;
 }
 
+bool ClampOrPowerOfTwoWrap(uint8_t mode, int size) {
+  return mode == D3DTADDRESS_CLAMP || (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0);
+}
+
 }  // namespace
+
+WordSampler WordSamplerFor(const StageState& s) {
+  WordSampler w;
+  if (!s.texture || s.needsLod || s.magFilter != D3DTEXF_POINT || s.texture->format == D3DFMT_R5G6B5) return w;
+  const TextureLevel& level = s.texture->levels[0];
+  const bool oneRow = level.height == 1 && s.addressV != D3DTADDRESS_BORDER;
+  if (!ClampOrPowerOfTwoWrap(s.addressU, level.width) || !(oneRow || ClampOrPowerOfTwoWrap(s.addressV, level.height))) {
+    return w;
+  }
+  w.usable = true;
+  w.wrapU = s.addressU == D3DTADDRESS_WRAP;
+  w.wrapV = s.addressV == D3DTADDRESS_WRAP;
+  w.oneRow = oneRow;
+  w.width = level.width;
+  w.height = level.height;
+  w.pitch = level.pitch;
+  w.fw = static_cast<float>(level.width);
+  w.fh = static_cast<float>(level.height);
+  w.bits = level.bits;
+  w.alpha = s.texture->format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+  return w;
+}
 
 uint32_t SampleTexture(const StageState& s, float u, float v, float lod) {
   if (!s.texture) return 0xFF000000u;

@@ -63,4 +63,21 @@ inline uint32_t SamplePoint(const StageState& s, const TextureLevel& level, floa
 // when the stage's needsLod is set).
 uint32_t SampleTexture(const StageState& s, float u, float v, float lod);
 
+// The stage's word sampler (see WordSampler); not usable where SamplePoint must decide.
+WordSampler WordSamplerFor(const StageState& s);
+
+inline int ClampOrWrap(int i, int size, bool wrap) {
+  if (wrap) return i & (size - 1);
+  return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+// SamplePoint at (u, v) for a usable word sampler; a one-row texture never reads v. Always
+// inlined: it is a few instructions in the routines' innermost loops, which GCC would otherwise
+// call out of line.
+[[gnu::always_inline]] inline uint32_t SampleWords(const WordSampler& w, float u, const float* v) {
+  const int x = ClampOrWrap(FloorToInt(u * w.fw), w.width, w.wrapU);
+  const int y = w.oneRow ? 0 : ClampOrWrap(FloorToInt(*v * w.fh), w.height, w.wrapV);
+  return reinterpret_cast<const uint32_t*>(w.bits + static_cast<ptrdiff_t>(y) * w.pitch)[x] | w.alpha;
+}
+
 }  // namespace d3d8::raster

@@ -77,7 +77,7 @@ inline int32_t EvaluateChannel(Formula formula, int shift, int32_t x, int32_t y,
   return x;
 }
 
-// Runs stage `i` with its texture colour already sampled; updates CURRENT (or TEMP).
+// Runs a stage with its texture colour already sampled; updates CURRENT (or TEMP).
 void RunTextureStage(const StageState& stage, Color texture, StageRegisters* r);
 
 }  // namespace d3d8::raster

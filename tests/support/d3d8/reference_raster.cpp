@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/d3d8/raster/pixel_pipeline.h"
+#include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/primitive_assembly.h"
 #include "platform/d3d8/raster/triangles.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/target_storage.h"
@@ -93,7 +94,7 @@ std::vector<uint32_t> DrawCase(const Case& c, const Target& target, bool referen
   scene.Clear(0xFF204060u, 0.6f);
   scene.ResetState();
   ApplyCase(c, &texture.view, &scene.state);
-  *simple = DeriveDrawState(scene.state, *scene.color, scene.depth.get()).simpleSpan;
+  *simple = DeriveDrawState(scene.state, *scene.color, scene.depth.get()).routine.name == std::string("select_modulate");
   std::uniform_real_distribution<float> px(-20.0f, 100.0f), py(-20.0f, 80.0f), unit(0.0f, 1.0f), tc(-1.5f, 2.5f);
   std::vector<ShadedVertex> v;
   for (int i = 0; i < 3 * 30; ++i) {
@@ -121,7 +122,7 @@ TEST(SimpleSpan, MatchesTheReferenceRasteriserForEveryStageSetAndTarget) {
 
 TEST(SimpleSpan, BlendingAlphaTestAndOtherOperationsKeepTheGeneralPath) {
   Scene scene(8, 8);
-  const auto simple = [&] { return DeriveDrawState(scene.state, *scene.color, scene.depth.get()).simpleSpan; };
+  const auto simple = [&] { return DeriveDrawState(scene.state, *scene.color, scene.depth.get()).routine.name == std::string("select_modulate"); };
   EXPECT_TRUE(simple());
   scene.state.renderState[D3DRS_ALPHABLENDENABLE] = TRUE;
   scene.state.renderState[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
