@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/target_storage.h"
 #include "tests/support/d3d8/reference_raster.h"
 
@@ -41,10 +42,11 @@ ShadedVertex ClipVertex(float x, float y, float z, float w, uint32_t argb, float
   return MakeVertex(x, y, z, w, argb, u, v);
 }
 
-Scene::Scene(int w, int h, D3DFORMAT format, int samples, D3DFORMAT depthFormat, int threads)
+Scene::Scene(int w, int h, D3DFORMAT format, int samples, D3DFORMAT depthFormat, int threads, PixelRoutines table)
     : width(w),
       height(h),
-      renderer(std::make_unique<Renderer>(threads)),
+      routines(table),
+      renderer(std::make_unique<Renderer>(threads, table)),
       color(std::make_unique<ColorBuffer>(w, h, format, samples)),
       depth(std::make_unique<DepthBuffer>(w, h, depthFormat, samples)) {
   ResetState();
@@ -76,8 +78,10 @@ void Scene::Draw(const std::vector<ShadedVertex>& vertices, D3DPRIMITIVETYPE typ
   call.indices = indices.empty() ? nullptr : indices.data();
   call.pretransformed = pretransformed;
   if (reference) {
+    routinesDrawn.push_back(kGeneralRoutineName);
     reference::Draw(state, call, color.get(), depth.get());
   } else {
+    routinesDrawn.push_back(DeriveDrawState(state, *color, depth.get(), routines).routine.name);
     renderer->Draw(state, call, color.get(), depth.get());
   }
 }

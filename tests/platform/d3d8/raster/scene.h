@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/raster/device_state.h"
@@ -19,8 +20,9 @@ ShadedVertex ClipVertex(float x, float y, float z, float w, uint32_t argb = 0xFF
                         float v = 0.0f);
 
 struct Scene {
+  // Draws take their pixel routines from `routines` (an empty table: the general routine alone).
   Scene(int width, int height, D3DFORMAT format = D3DFMT_X8R8G8B8, int samples = 1,
-        D3DFORMAT depthFormat = D3DFMT_D24S8, int threads = 1);
+        D3DFORMAT depthFormat = D3DFMT_D24S8, int threads = 1, PixelRoutines routines = PixelRoutineTable());
 
   // The state's defaults with lighting-free pre-transformed drawing in mind: no culling,
   // depth test on (LESSEQUAL), stage 0 selects the diffuse colour.
@@ -39,6 +41,8 @@ struct Scene {
 
   int width, height;
   bool reference = false;
+  PixelRoutines routines;
+  std::vector<std::string> routinesDrawn;  // the routine each Draw took, in order
   DeviceState state;
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<ColorBuffer> color;

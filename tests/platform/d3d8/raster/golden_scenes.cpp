@@ -1,0 +1,106 @@
+// The golden scenes, each drawn into whatever target the caller gives it: the golden test at
+// the size and level of its reference image, the pixel routine tests at every level.
+#include "tests/platform/d3d8/raster/golden_scenes.h"
+
+#include <cmath>
+#include <vector>
+
+namespace d3d8::raster::testing {
+namespace {
+
+Texture Checker(int size, uint32_t a, uint32_t b) {
+  Texture t(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) t.Set(x, y, ((x + y) & 1) ? a : b);
+  }
+  return t;
+}
+
+// Three overlapping Gouraud triangles, one cutting through another in depth.
+void GouraudTrianglesWithDepth(Scene& scene) {
+  scene.Clear(0xFF33A00Eu, 1.0f);
+  scene.Draw({ScreenVertex(4, 4, 0.2f, 1, 0xFFFF0000u), ScreenVertex(60, 10, 0.8f, 1, 0xFF00FF00u),
+              ScreenVertex(10, 58, 0.5f, 1, 0xFF0000FFu)});
+  scene.Draw({ScreenVertex(58, 58, 0.1f, 1, 0xFFFFFF00u), ScreenVertex(20, 6, 0.9f, 1, 0xFFFFFFFFu),
+              ScreenVertex(50, 30, 0.5f, 1, 0xFF000000u)});
+  scene.Draw({ScreenVertex(30.5f, 40.25f, 0.0f, 1, 0xFF00FFFFu), ScreenVertex(63, 63, 0.0f, 1, 0xFFFF00FFu),
+              ScreenVertex(0, 63, 0.0f, 1, 0xFF808080u)});
+}
+
+// A checkered floor in perspective, two stages: the checker modulated by a vertical ramp.
+void PerspectiveFloorTwoStages(Scene& scene) {
+  scene.Clear(0xFF000000u, 1.0f);
+  Texture checker = Checker(8, 0xFFFFFFFFu, 0xFF203040u);
+  Texture ramp(1, 4);
+  for (int i = 0; i < 4; ++i) ramp.Set(0, i, 0xFF000000u | (0x40 * (i + 1) - 1) * 0x010101u);
+  scene.state.textures[0] = &checker.view;
+  scene.state.textures[1] = &ramp.view;
+  scene.state.stageState[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  scene.state.stageState[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+  scene.state.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
+  scene.state.stageState[1][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  scene.state.stageState[1][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+  scene.state.stageState[1][D3DTSS_COLORARG2] = D3DTA_CURRENT;
+  scene.state.stageState[1][D3DTSS_ADDRESSV] = D3DTADDRESS_CLAMP;
+  auto clip = [](float x, float y, float w, float u, float v) {
+    ShadedVertex s = ClipVertex(x * w, y * w, 0.5f * w, w, 0xFFFFC080u, u, v);
+    s.texcoord[1][0] = 0;
+    s.texcoord[1][1] = v;
+    return s;
+  };
+  scene.Draw({clip(-1.2f, -1, 1, 0, 0), clip(1.2f, -1, 1, 3, 0), clip(-0.3f, 0.3f, 5, 0, 1), clip(0.3f, 0.3f, 5, 3, 1)},
+             D3DPT_TRIANGLESTRIP, false);
+}
+
+// Antialiased edges (at 4 samples in the reference image), with an alpha-blended triangle over
+// them.
+void EdgesAndBlending(Scene& scene) {
+  scene.Clear(0xFF33A00Eu, 1.0f);
+  scene.state.renderState[D3DRS_CULLMODE] = D3DCULL_CW;
+  std::vector<ShadedVertex> fan = {ScreenVertex(32, 32, 0.5f, 1, 0xFFFFFF00u)};
+  for (int i = 0; i <= 7; ++i) {
+    const float a = -6.2831853f * i / 7;
+    fan.push_back(ScreenVertex(32 + 28 * std::cos(a), 32 + 28 * std::sin(a), 0.5f, 1, i & 1 ? 0xFFFF0000u : 0xFF0000FFu));
+  }
+  scene.Draw(fan, D3DPT_TRIANGLEFAN);
+  scene.state.renderState[D3DRS_CULLMODE] = D3DCULL_NONE;
+  scene.state.renderState[D3DRS_ALPHABLENDENABLE] = TRUE;
+  scene.state.renderState[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+  scene.state.renderState[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+  scene.Draw({ScreenVertex(2, 50, 0.1f, 1, 0x80FFFFFFu), ScreenVertex(62, 20, 0.1f, 1, 0x20FFFFFFu),
+              ScreenVertex(40, 63, 0.1f, 1, 0xC0000000u)});
+}
+
+// Text-like overlay: pre-transformed quads sampling an alpha mask, blended, no depth test.
+void BlendedOverlayQuads(Scene& scene) {
+  scene.Clear(0xFF33A00Eu, 1.0f);
+  Texture mask(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) mask.Set(x, y, (static_cast<uint32_t>(x * 80 + y * 5) << 24) | 0xFFFFFFu);
+  }
+  scene.state.renderState[D3DRS_ZENABLE] = D3DZB_FALSE;
+  scene.state.renderState[D3DRS_ALPHABLENDENABLE] = TRUE;
+  scene.state.renderState[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+  scene.state.renderState[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+  scene.state.textures[0] = &mask.view;
+  scene.state.stageState[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  scene.state.stageState[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+  scene.state.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
+  scene.state.stageState[0][D3DTSS_ALPHAOP] = D3DTOP_MODULATE;
+  scene.state.stageState[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+  scene.state.stageState[0][D3DTSS_ALPHAARG2] = D3DTA_DIFFUSE;
+  for (int i = 0; i < 6; ++i) scene.DrawQuad(2.0f + i * 10, 4, 10.0f + i * 10, 28, 0xFFFFFF00u);
+}
+
+constexpr GoldenScene kScenes[] = {
+    {"gouraud_depth", 64, 64, D3DFMT_X8R8G8B8, 1, GouraudTrianglesWithDepth},
+    {"perspective_floor", 64, 64, D3DFMT_X8R8G8B8, 1, PerspectiveFloorTwoStages},
+    {"msaa4_edges_blend", 64, 64, D3DFMT_X8R8G8B8, 4, EdgesAndBlending},
+    {"overlay_quads", 64, 32, D3DFMT_R5G6B5, 1, BlendedOverlayQuads},
+};
+
+}  // namespace
+
+std::span<const GoldenScene> GoldenScenes() { return kScenes; }
+
+}  // namespace d3d8::raster::testing
