@@ -1,15 +1,19 @@
 // The table of pixel routines and the choice of a draw's routine; what every pixel of a
 // triangle shares.
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/simd/simd_routines.h"
 
 namespace d3d8::raster {
 
 namespace {
 
-// Most specialised first: a draw takes the first entry whose predicate accepts its key.
+// Most specialised first: a draw takes the first entry whose predicate accepts its key. The SIMD
+// routines this CPU runs go before these.
 constexpr PixelRoutineEntry kRoutines[] = {
     {"select_modulate", SelectModulateTakes, SelectModulatePrepare},
     {"stagewise", StagewiseTakes, StagewisePrepare},
@@ -27,7 +31,14 @@ uint8_t ValidCompare(uint8_t func) {
 
 }  // namespace
 
-PixelRoutines PixelRoutineTable() { return kRoutines; }
+PixelRoutines PixelRoutineTable() {
+  static const std::vector<PixelRoutineEntry> table = [] {
+    std::vector<PixelRoutineEntry> t = SimdPixelRoutines();
+    t.insert(t.end(), std::begin(kRoutines), std::end(kRoutines));
+    return t;
+  }();
+  return table;
+}
 
 PixelKey PixelKeyFor(const DrawState& s) {
   PixelKey k;

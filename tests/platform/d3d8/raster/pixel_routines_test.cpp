@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/simd/simd_routines.h"
 #include "platform/d3d8/raster/target_storage.h"
 #include "tests/platform/d3d8/raster/golden_scenes.h"
 #include "tests/platform/d3d8/raster/scene.h"
@@ -41,6 +42,7 @@ const std::vector<Forced>& ForcedRoutines() {
 struct Target {
   D3DFORMAT format;
   int samples;
+  D3DFORMAT depthFormat = D3DFMT_D24S8;
 };
 
 // Every multisample level of the format, then the other formats at a few.
@@ -53,11 +55,21 @@ std::vector<Target> EveryLevel(D3DFORMAT format) {
 std::vector<Target> Targets() {
   std::vector<Target> targets = EveryLevel(D3DFMT_X8R8G8B8);
   targets.insert(targets.end(), {{D3DFMT_A8R8G8B8, 1}, {D3DFMT_A8R8G8B8, 4}, {D3DFMT_R5G6B5, 1}, {D3DFMT_R5G6B5, 2},
-                                 {D3DFMT_R5G6B5, 4}});
+                                 {D3DFMT_R5G6B5, 4}, {D3DFMT_X8R8G8B8, 1, D3DFMT_D32},
+                                 {D3DFMT_X8R8G8B8, 4, D3DFMT_D16}});
   return targets;
 }
 
 constexpr int kWorkers[] = {1, 2, 8};
+
+// The routine the whole table gives select/modulate draws: this CPU's best SIMD target's, or
+// the scalar one where the CPU runs none.
+std::string SelectModulateRoutine() {
+  const std::vector<PixelRoutineEntry> simd = SimdPixelRoutines();
+  return simd.empty() ? "select_modulate" : simd.front().name;
+}
+
+bool IsSelectModulate(const PixelRoutineEntry& e) { return std::string(e.name).starts_with("select_modulate"); }
 
 struct Drawn {
   std::vector<uint32_t> image;
@@ -84,7 +96,7 @@ using DrawFn = std::function<void(Scene&)>;
 }
 
 Drawn DrawWith(int width, int height, const Target& target, PixelRoutines table, int workers, const DrawFn& draw) {
-  Scene scene(width, height, target.format, target.samples, D3DFMT_D24S8, workers, table);
+  Scene scene(width, height, target.format, target.samples, target.depthFormat, workers, table);
   draw(scene);
   return {scene.Resolve(), scene.routinesDrawn};
 }
@@ -99,8 +111,8 @@ void ExpectSameAsTheGeneralRoutine(const std::string& what, int width, int heigh
       for (int workers : kWorkers) {
         const Drawn drawn = DrawWith(width, height, target, forced.table, workers, draw);
         EXPECT_TRUE(SameImage(reference.image, drawn.image, width))
-            << what << " with " << forced.name << ", format " << target.format << " x" << target.samples << ", "
-            << workers << " workers";
+            << what << " with " << forced.name << ", format " << target.format << " x" << target.samples
+            << ", depth format " << target.depthFormat << ", " << workers << " workers";
         (*taken)[forced.name] += static_cast<int>(std::ranges::count(drawn.routines, forced.name));
       }
     }
@@ -283,6 +295,13 @@ const Case kCases[] = {
      D3DFMT_A8R8G8B8, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, false, 0, false},
     {"two stages under LESS", 2, {{kMod, kT, kD, kSel1, kT, kD}, {kMod, kT, kC, kMod, kC, kT}}, 4, 2, D3DFMT_A8R8G8B8,
      D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, true, D3DCMP_LESS, false},
+    // One-row textures of each size a SIMD target looks up in one register, in two, or gathers.
+    {"8-texel ramp", 2, {{kMod, kT, kD, kSel1, kT, kD}, {kMod, kT, kC, kOff, kC, kC}}, 8, 1, D3DFMT_A8R8G8B8,
+     D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, true, D3DCMP_LESSEQUAL, false},
+    {"4-texel ramp, wrapped", 1, {{kMod, kT, kD, kMod, kT, kD}}, 4, 1, D3DFMT_X8R8G8B8, D3DTADDRESS_WRAP,
+     D3DTADDRESS_CLAMP, true, D3DCMP_LESSEQUAL, false},
+    {"32-texel ramp under GREATEREQUAL", 1, {{kMod, kT, kD, kSel1, kT, kD}}, 32, 1, D3DFMT_A8R8G8B8,
+     D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, true, D3DCMP_GREATEREQUAL, false},
 };
 
 void ApplyCase(const Case& c, const TextureView* texture, DeviceState* state) {
@@ -324,7 +343,7 @@ TEST(PixelRoutines, SelectModulateDomainEdgesAreTheGeneralRoutinesAtEveryLevel) 
     // The cases are chosen to take the routine, and to draw over much of the screen.
     Scene scene(kWidth, kHeight);
     draw(scene);
-    EXPECT_EQ(scene.routinesDrawn, std::vector<std::string>{"select_modulate"}) << c.name;
+    EXPECT_EQ(scene.routinesDrawn, std::vector<std::string>{SelectModulateRoutine()}) << c.name;
     int background = 0;
     for (uint32_t p : scene.Resolve()) background += p == 0xFF204060u;
     EXPECT_LT(background, kWidth * kHeight / 2) << c.name;
@@ -340,26 +359,27 @@ TEST(PixelRoutines, SelectModulateDomainEdgesAreTheGeneralRoutinesAtEveryLevel) 
 // the routine the table gives it.
 TEST(PixelRoutineChoice, EachDrawTakesTheFirstRoutineThatAcceptsIt) {
   Texture texture(4, 4);
+  const std::string selectModulate = SelectModulateRoutine();
   struct Change {
     const char* name;
     std::function<void(DeviceState&)> apply;
     const char* routine;
   };
   const Change changes[] = {
-      {"none", [](DeviceState&) {}, "select_modulate"},
+      {"none", [](DeviceState&) {}, selectModulate.c_str()},
       {"point-sampled texture modulated",
        [&](DeviceState& s) {
          s.textures[0] = &texture.view;
          s.stageState[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
          s.stageState[0][D3DTSS_COLORARG2] = D3DTA_TEXTURE;
        },
-       "select_modulate"},
+       selectModulate.c_str()},
       {"linear texture bound but not read",
        [&](DeviceState& s) {
          s.textures[0] = &texture.view;
          s.stageState[0][D3DTSS_MAGFILTER] = D3DTEXF_LINEAR;
        },
-       "select_modulate"},
+       selectModulate.c_str()},
       {"linear texture in the argument SELECTARG2 leaves out",
        [&](DeviceState& s) {
          s.textures[0] = &texture.view;
@@ -368,7 +388,7 @@ TEST(PixelRoutineChoice, EachDrawTakesTheFirstRoutineThatAcceptsIt) {
          s.stageState[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
          s.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
        },
-       "select_modulate"},
+       selectModulate.c_str()},
       {"linear texture read",
        [&](DeviceState& s) {
          s.textures[0] = &texture.view;
@@ -383,7 +403,7 @@ TEST(PixelRoutineChoice, EachDrawTakesTheFirstRoutineThatAcceptsIt) {
        },
        "stagewise"},
       {"blending that replaces", [](DeviceState& s) { s.renderState[D3DRS_ALPHABLENDENABLE] = TRUE; },
-       "select_modulate"},
+       selectModulate.c_str()},
       {"alpha test", [](DeviceState& s) { s.renderState[D3DRS_ALPHATESTENABLE] = TRUE; }, "stagewise"},
       {"ADD", [](DeviceState& s) { s.stageState[0][D3DTSS_COLOROP] = D3DTOP_ADD; }, "stagewise"},
       {"complemented argument",
@@ -399,16 +419,15 @@ TEST(PixelRoutineChoice, EachDrawTakesTheFirstRoutineThatAcceptsIt) {
     c.apply(scene.state);
     EXPECT_STREQ(DeriveDrawState(scene.state, *scene.color, scene.depth.get()).routine.name, c.routine) << c.name;
   }
-  // A table without the routine that would take the draw gives the next that does, and the
-  // general routine when none does.
+  // A table without the routines that would take the draw (the select/modulate one on each
+  // target) gives the next that does, and the general routine when none does.
   Scene scene(8, 8);
   std::vector<PixelRoutineEntry> table;
-  std::ranges::copy_if(PixelRoutineTable(), std::back_inserter(table),
-                       [](const PixelRoutineEntry& e) { return e.name != std::string("select_modulate"); });
+  std::ranges::remove_copy_if(PixelRoutineTable(), std::back_inserter(table), IsSelectModulate);
   const auto chosen = [&](PixelRoutines routines) {
     return std::string(DeriveDrawState(scene.state, *scene.color, scene.depth.get(), routines).routine.name);
   };
-  EXPECT_EQ(chosen(PixelRoutineTable()), "select_modulate");
+  EXPECT_EQ(chosen(PixelRoutineTable()), selectModulate);
   EXPECT_EQ(chosen(table), "stagewise");
   EXPECT_EQ(chosen({}), kGeneralRoutineName);
 }

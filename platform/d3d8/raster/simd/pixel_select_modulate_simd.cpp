@@ -1,0 +1,356 @@
+// The select/modulate routine on SIMD registers, compiled once per CPU target (Highway's
+// foreach_target includes this file once for each): the run's covered pixels go a register's
+// width at a time, whatever rows they lie on, each lane with its own pixel. Every value is
+// computed per lane with the operations, in the order, of the scalar routine (the planes as
+// (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
+// compares std::min and std::max make, so that NaN goes the same way), so the image is the
+// general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare);
+// the depth and colour write-out is the shared one, lane by lane.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include <cstring>
+
+#include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/output_merger.h"
+#include "platform/d3d8/raster/pixel_routine.h"
+#include "platform/d3d8/raster/setup.h"
+#include "platform/d3d8/raster/simd/simd_routines.h"
+#include "platform/d3d8/raster/texture_sampler.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace d3d8::raster::HWY_NAMESPACE {
+
+// The targets this routine is written for; any other target Highway compiles (its scalar
+// fallback among them) gets no routine, and the scalar routines draw there.
+#if HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_NEON
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+namespace {
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::ScalableTag<int32_t>;
+using DU = hn::ScalableTag<uint32_t>;
+using VF = hn::Vec<DF>;
+using VI = hn::Vec<DI>;
+using VU = hn::Vec<DU>;
+constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
+
+// std::max(a, b) and std::min(a, b) as the scalar code has them: (a < b) ? b : a and
+// (b < a) ? b : a, so a NaN in either place gives what it gives there.
+HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
+HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
+
+// EvalPlane: (at0 + ddy fy) + ddx fx.
+HWY_INLINE VF EvalPlane(const Plane& p, VF fx, VF fy) {
+  const DF df;
+  return hn::Add(hn::Add(hn::Set(df, p.at0), hn::Mul(hn::Set(df, p.ddy), fy)), hn::Mul(hn::Set(df, p.ddx), fx));
+}
+
+// ChannelToByte: clamp to [0, 1], then scaled, rounded and truncated.
+HWY_INLINE VU ChannelToByte(VF c) {
+  const DF df;
+  const DI di;
+  const VF clamped = StdMin(StdMax(hn::Zero(df), c), hn::Set(df, 1.0f));
+  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, 255.0f)), hn::Set(df, 0.5f))));
+}
+
+// QuantiseDepth for buffers of up to 24 bits.
+HWY_INLINE VU QuantiseDepth24(VF z, float maxValue) {
+  const DF df;
+  const DI di;
+  const VF clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
+  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
+}
+
+// FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up.
+HWY_INLINE VI FloorToInt(VF f) {
+  const DF df;
+  const DI di;
+  const VF pinned = StdMin(StdMax(hn::Set(df, -1.0e9f), f), hn::Set(df, 1.0e9f));
+  const VI i = hn::ConvertTo(di, pinned);
+  return hn::Sub(i, hn::IfThenElseZero(hn::RebindMask(di, hn::Lt(pinned, hn::ConvertTo(df, i))), hn::Set(di, 1)));
+}
+
+HWY_INLINE VI ClampOrWrap(VI i, int size, bool wrap) {
+  const DI di;
+  if (wrap) return hn::And(i, hn::Set(di, size - 1));
+  return hn::Min(hn::Max(i, hn::Zero(di)), hn::Set(di, size - 1));
+}
+
+// Compare(func, incoming, stored) in every lane.
+HWY_INLINE hn::Mask<DU> DepthPasses(uint8_t func, VU incoming, VU stored) {
+  switch (func) {
+    case D3DCMP_NEVER: return hn::Ne(incoming, incoming);
+    case D3DCMP_LESS: return hn::Lt(incoming, stored);
+    case D3DCMP_EQUAL: return hn::Eq(incoming, stored);
+    case D3DCMP_LESSEQUAL: return hn::Not(hn::Lt(stored, incoming));
+    case D3DCMP_GREATER: return hn::Lt(stored, incoming);
+    case D3DCMP_NOTEQUAL: return hn::Ne(incoming, stored);
+    case D3DCMP_GREATEREQUAL: return hn::Not(hn::Lt(incoming, stored));
+    default: return hn::Eq(incoming, incoming);  // ALWAYS
+  }
+}
+
+// Mul255 of each byte of a by the same byte of b: the even and the odd bytes of each 16-bit
+// lane apart, each product below 2^16 as in the scalar 16-bit lanes.
+HWY_INLINE VU Mul255Bytes(VU a, VU b) {
+  const hn::Repartition<uint16_t, DU> d16;
+  const auto low = hn::Set(d16, 0x00FF), half = hn::Set(d16, 128);
+  const auto a16 = hn::BitCast(d16, a), b16 = hn::BitCast(d16, b);
+  auto even = hn::Add(hn::Mul(hn::And(a16, low), hn::And(b16, low)), half);
+  auto odd = hn::Add(hn::Mul(hn::ShiftRight<8>(a16), hn::ShiftRight<8>(b16)), half);
+  even = hn::ShiftRight<8>(hn::Add(even, hn::ShiftRight<8>(even)));
+  odd = hn::ShiftRight<8>(hn::Add(odd, hn::ShiftRight<8>(odd)));
+  return hn::BitCast(DU(), hn::Or(even, hn::ShiftLeft<8>(odd)));
+}
+
+// How a stage's texels are fetched for a register of lanes.
+enum class Fetch : uint8_t {
+  None,     // the stage reads no texture
+  Unbound,  // it reads one, but none is bound: (0, 0, 0, 1)
+  Permute,  // one row of at most two registers of texels, looked up in registers
+  Gather,   // a word sampler's texels gathered from memory
+  PerLane,  // SamplePoint lane by lane (addressing the word sampler does not take)
+};
+
+struct StageFetch {
+  Fetch fetch = Fetch::None;
+  bool twoTables = false;  // Permute: the row needs a second register
+  int pitchWords = 0;      // Gather
+};
+
+StageFetch FetchFor(const StagePlan& p, size_t lanes) {
+  StageFetch f;
+  if (!p.readsTexture) return f;
+  if (!p.level) {
+    f.fetch = Fetch::Unbound;
+  } else if (!p.words.usable || p.words.pitch % 4 != 0) {
+    f.fetch = Fetch::PerLane;
+  } else if (p.words.oneRow && static_cast<size_t>(p.words.width) <= 2 * lanes) {
+    f.fetch = Fetch::Permute;
+    f.twoTables = static_cast<size_t>(p.words.width) > lanes;
+  } else {
+    f.fetch = Fetch::Gather;
+    f.pitchWords = p.words.pitch / 4;
+  }
+  return f;
+}
+
+// kDepthTest: the draw tests depth (and has a depth buffer). kLayout: the colour target's.
+template <bool kDepthTest, TargetLayout kLayout>
+void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun& run) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const size_t lanes = hn::Lanes(du);
+  const DrawState& s = *ctx.state;
+  const Triangle& t = *ctx.tri;
+  const StagePlan* plan = s.routine.stages;
+  const int ns = s.samples, stages = s.stageCount;
+  ColorBuffer::Impl& cb = *target.color;
+
+  // The texel rows the permutes read, copied so that no load reaches past a row's end.
+  StageFetch fetch[kMaxTextureStages];
+  HWY_ALIGN uint32_t tables[kMaxTextureStages][2 * kMaxLanes];
+  for (int k = 0; k < stages; ++k) {
+    fetch[k] = FetchFor(plan[k], lanes);
+    if (fetch[k].fetch != Fetch::Permute) continue;
+    const WordSampler& w = plan[k].words;
+    std::memset(tables[k], 0, sizeof tables[k]);
+    std::memcpy(tables[k], w.bits, static_cast<size_t>(w.width) * 4);
+    for (int i = 0; i < w.width; ++i) tables[k][i] |= w.alpha;
+  }
+
+  const VU alphaMask = hn::Set(du, 0xFF000000u);
+  VU reg[5];  // D3DTA_DIFFUSE .. D3DTA_TFACTOR, then white
+  reg[D3DTA_TEXTURE] = hn::Set(du, 0xFF000000u);
+  reg[D3DTA_TFACTOR] = hn::Set(du, s.textureFactor);
+  reg[kWhiteRegister] = hn::Set(du, 0xFFFFFFFFu);
+  const bool depthFloat = s.depth.bits <= 24;
+  const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
+
+  HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes];
+  HWY_ALIGN uint32_t colour[kMaxLanes], covered[kMaxLanes];
+  HWY_ALIGN float scratchU[kMaxLanes], scratchV[kMaxLanes];
+  for (int i = 0; i < run.count; i += static_cast<int>(lanes)) {
+    // Lanes past the run's end take its first pixel (of this tile, so only this thread touches
+    // it), and no coverage.
+    const auto inRun = hn::FirstN(di, static_cast<size_t>(run.count - i));
+    const VI xi = hn::IfThenElse(inRun, hn::LoadU(di, run.x + i), hn::Set(di, run.x[0]));
+    const VI yi = hn::IfThenElse(inRun, hn::LoadU(di, run.y + i), hn::Set(di, run.y[0]));
+    VU coverage = hn::And(hn::LoadU(du, run.coverage + i), hn::Set(du, s.sampleMask));
+    coverage = hn::IfThenElseZero(hn::RebindMask(du, inRun), coverage);
+    if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
+    const VF fx = hn::Sub(hn::ConvertTo(df, xi), hn::Set(df, t.refX));
+    const VF fy = hn::Sub(hn::ConvertTo(df, yi), hn::Set(df, t.refY));
+
+    if constexpr (kDepthTest) {
+      // Each lane's samples, from the row of the run's first pixel: the run lies within one
+      // tile, so the offsets are small.
+      const int rowWords = target.depth->width * ns;
+      const uint32_t* base = target.depth->DepthRow(run.y[0]);
+      const VI first = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, rowWords)),
+                               hn::Mul(xi, hn::Set(di, ns)));
+      const VF centre = EvalPlane(t.z, fx, fy);
+      VU pass = hn::Zero(du);
+      for (int k = 0; k < ns; ++k) {
+        const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
+        VU quantised;
+        if (depthFloat) {
+          quantised = QuantiseDepth24(z, depthMax);
+        } else {
+          hn::Store(z, df, scratchU);
+          for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
+          quantised = hn::Load(du, depth[k]);
+        }
+        hn::Store(quantised, du, depth[k]);
+        const VU stored = hn::GatherIndex(du, base, hn::Add(first, hn::Set(di, k)));
+        pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
+      }
+      coverage = hn::And(coverage, pass);
+      if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
+    }
+    const auto live = hn::Ne(coverage, hn::Zero(du));
+
+    const VF w = hn::Div(hn::Set(df, 1.0f), EvalPlane(t.q, fx, fy));
+    if (t.constantDiffuse) {
+      reg[D3DTA_DIFFUSE] = hn::Set(du, t.flatDiffuse);
+    } else {
+      const VU r = ChannelToByte(hn::Mul(EvalPlane(t.diffuse[0], fx, fy), w));
+      const VU g = ChannelToByte(hn::Mul(EvalPlane(t.diffuse[1], fx, fy), w));
+      const VU b = ChannelToByte(hn::Mul(EvalPlane(t.diffuse[2], fx, fy), w));
+      const VU a = ChannelToByte(hn::Mul(EvalPlane(t.diffuse[3], fx, fy), w));
+      reg[D3DTA_DIFFUSE] = hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
+    }
+    reg[D3DTA_CURRENT] = reg[D3DTA_DIFFUSE];
+    for (int k = 0; k < stages; ++k) {
+      const StagePlan& p = plan[k];
+      const StageFetch& f = fetch[k];
+      if (f.fetch == Fetch::Unbound) {
+        reg[D3DTA_TEXTURE] = hn::Set(du, 0xFF000000u);
+      } else if (f.fetch != Fetch::None) {
+        const Plane* uv = t.tex[s.stages[k].texCoordSet];
+        const WordSampler& ws = p.words;
+        const VF u = hn::Mul(EvalPlane(uv[0], fx, fy), w);
+        if (f.fetch == Fetch::PerLane) {
+          hn::Store(u, df, scratchU);
+          hn::Store(hn::Mul(EvalPlane(uv[1], fx, fy), w), df, scratchV);
+          for (size_t j = 0; j < lanes; ++j) colour[j] = SamplePoint(s.stages[k], *p.level, scratchU[j], scratchV[j]);
+          reg[D3DTA_TEXTURE] = hn::Load(du, colour);
+        } else {
+          const VI x = ClampOrWrap(FloorToInt(hn::Mul(u, hn::Set(df, ws.fw))), ws.width, ws.wrapU);
+          if (f.fetch == Fetch::Permute) {
+            const VI inTable = hn::And(x, hn::Set(di, static_cast<int32_t>(lanes - 1)));
+            VU texel = hn::TableLookupLanes(hn::Load(du, tables[k]), hn::IndicesFromVec(du, inTable));
+            if (f.twoTables) {
+              const VU second = hn::TableLookupLanes(hn::Load(du, tables[k] + lanes), hn::IndicesFromVec(du, inTable));
+              texel = hn::IfThenElse(hn::RebindMask(du, hn::Lt(x, hn::Set(di, static_cast<int32_t>(lanes)))), texel,
+                                     second);
+            }
+            reg[D3DTA_TEXTURE] = texel;
+          } else {
+            VI index = x;
+            if (!ws.oneRow) {
+              const VF v = hn::Mul(EvalPlane(uv[1], fx, fy), w);
+              const VI y = ClampOrWrap(FloorToInt(hn::Mul(v, hn::Set(df, ws.fh))), ws.height, ws.wrapV);
+              index = hn::Add(hn::Mul(y, hn::Set(di, f.pitchWords)), x);
+            }
+            const uint32_t* texels = reinterpret_cast<const uint32_t*>(ws.bits);
+            reg[D3DTA_TEXTURE] = hn::Or(hn::GatherIndex(du, texels, index), hn::Set(du, ws.alpha));
+          }
+        }
+      }
+      const StageProduct& m = p.product;
+      const VU a = hn::Or(hn::AndNot(alphaMask, reg[m.color1]), hn::And(reg[m.alpha1], alphaMask));
+      const VU b = hn::Or(hn::AndNot(alphaMask, reg[m.color2]), hn::And(reg[m.alpha2], alphaMask));
+      reg[D3DTA_CURRENT] = Mul255Bytes(a, b);
+    }
+
+    // The write-out, pixel by pixel through the shared one.
+    hn::Store(reg[D3DTA_CURRENT], du, colour);
+    hn::Store(coverage, du, covered);
+    uint8_t liveBits[(kMaxLanes + 7) / 8] = {};
+    hn::StoreMaskBits(du, live, liveBits);
+    for (size_t j = 0; j < lanes; ++j) {
+      if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
+      const int x = run.x[i + j], y = run.y[i + j];
+      if constexpr (kDepthTest) {
+        if (s.depth.write) {
+          uint32_t z[kMaxSamples];
+          for (int k = 0; k < ns; ++k) z[k] = depth[k][j];
+          WriteDepth(target.depth->DepthRow(y) + static_cast<size_t>(x) * ns, z, covered[j], ns);
+        }
+      }
+      WriteColor<kLayout, true>(s, cb, x, y, ns, covered[j], colour[j]);
+    }
+  }
+}
+
+template <bool kDepthTest>
+PixelRunFn ForLayout(TargetLayout layout) {
+  switch (layout) {
+    case TargetLayout::Rows565: return Run<kDepthTest, TargetLayout::Rows565>;
+    case TargetLayout::Samples: return Run<kDepthTest, TargetLayout::Samples>;
+    default: return Run<kDepthTest, TargetLayout::Rows32>;
+  }
+}
+
+}  // namespace
+
+bool SelectModulateSimdTakes(const PixelKey& key) { return SelectModulateTakes(key); }
+
+void SelectModulateSimdPrepare(const DrawState& s, const PixelKey& key, PixelRoutine* routine) {
+  SelectModulatePrepare(s, key, routine);
+  routine->run = key.depthTest ? ForLayout<true>(key.layout) : ForLayout<false>(key.layout);
+}
+
+#endif  // the targets of this routine
+
+}  // namespace d3d8::raster::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace d3d8::raster {
+
+namespace {
+
+// This build's instances, best first, each with the target it needs.
+struct CompiledRoutine {
+  int64_t target;
+  PixelRoutineEntry entry;
+};
+
+constexpr CompiledRoutine kCompiled[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {HWY_AVX3, {"select_modulate_avx3", N_AVX3::SelectModulateSimdTakes, N_AVX3::SelectModulateSimdPrepare}},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {HWY_AVX2, {"select_modulate_avx2", N_AVX2::SelectModulateSimdTakes, N_AVX2::SelectModulateSimdPrepare}},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {HWY_SSE4, {"select_modulate_sse4", N_SSE4::SelectModulateSimdTakes, N_SSE4::SelectModulateSimdPrepare}},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {HWY_NEON, {"select_modulate_neon", N_NEON::SelectModulateSimdTakes, N_NEON::SelectModulateSimdPrepare}},
+#endif
+    {0, {}},  // keeps the array non-empty where no target is compiled
+};
+
+}  // namespace
+
+std::vector<PixelRoutineEntry> SimdPixelRoutines() {
+  const int64_t supported = hwy::SupportedTargets();
+  std::vector<PixelRoutineEntry> routines;
+  for (const CompiledRoutine& r : kCompiled) {
+    if (r.target & supported) routines.push_back(r.entry);
+  }
+  return routines;
+}
+
+}  // namespace d3d8::raster
+#endif  // HWY_ONCE
