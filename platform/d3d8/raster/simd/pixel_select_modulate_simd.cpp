@@ -12,6 +12,7 @@
 
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d8/raster/draw_state.h"
@@ -171,31 +172,43 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   reg[D3DTA_TEXTURE] = hn::Set(du, 0xFF000000u);
   reg[D3DTA_TFACTOR] = hn::Set(du, s.textureFactor);
   reg[kWhiteRegister] = hn::Set(du, 0xFFFFFFFFu);
+  uint32_t* depthRow0 = kDepthTest ? target.depth->DepthRow(run.y[0]) : nullptr;
+  // Targets of 32-bit words (rows, or samples of any format but 5-6-5) take the colour a whole
+  // register at a time, with what QuantiseArgb does to it; from 8 samples on, the scatters cost
+  // more than the writes pixel by pixel (measured on the demo's frame).
+  const bool wholeRegisterWrites =
+      kLayout == TargetLayout::Rows32 ||
+      (kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5 && ns <= 4);
+  uint32_t* colourRow0 = kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0]))
+                         : kLayout == TargetLayout::Samples ? cb.SampleRow(run.y[0])
+                                                             : nullptr;
+  const int colourRowWords = kLayout == TargetLayout::Rows32 ? cb.pitch / 4 : cb.width * ns;
+  const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
   const bool depthFloat = s.depth.bits <= 24;
   const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
 
-  HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes];
+  HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes], storedDepth[kMaxSamples][kMaxLanes];
   HWY_ALIGN uint32_t colour[kMaxLanes], covered[kMaxLanes];
   HWY_ALIGN float scratchU[kMaxLanes], scratchV[kMaxLanes];
   for (int i = 0; i < run.count; i += static_cast<int>(lanes)) {
-    // Lanes past the run's end take its first pixel (of this tile, so only this thread touches
-    // it), and no coverage.
-    const auto inRun = hn::FirstN(di, static_cast<size_t>(run.count - i));
-    const VI xi = hn::IfThenElse(inRun, hn::LoadU(di, run.x + i), hn::Set(di, run.x[0]));
-    const VI yi = hn::IfThenElse(inRun, hn::LoadU(di, run.y + i), hn::Set(di, run.y[0]));
-    VU coverage = hn::And(hn::LoadU(du, run.coverage + i), hn::Set(du, s.sampleMask));
-    coverage = hn::IfThenElseZero(hn::RebindMask(du, inRun), coverage);
+    // Lanes past the run's end repeat the register's first pixel, coverage and all: they
+    // compute what its lane does and, where they write, write the same.
+    const size_t inRunLanes = std::min(lanes, static_cast<size_t>(run.count - i));
+    const auto inRun = hn::FirstN(di, inRunLanes);
+    const VI xi = hn::IfThenElse(inRun, hn::LoadU(di, run.x + i), hn::Set(di, run.x[i]));
+    const VI yi = hn::IfThenElse(inRun, hn::LoadU(di, run.y + i), hn::Set(di, run.y[i]));
+    VU coverage = hn::IfThenElse(hn::RebindMask(du, inRun), hn::LoadU(du, run.coverage + i), hn::Set(du, run.coverage[i]));
+    coverage = hn::And(coverage, hn::Set(du, s.sampleMask));
     if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
     const VF fx = hn::Sub(hn::ConvertTo(df, xi), hn::Set(df, t.refX));
     const VF fy = hn::Sub(hn::ConvertTo(df, yi), hn::Set(df, t.refY));
 
+    // Each lane's first sample, as word offsets from the row of the run's first pixel (the run
+    // lies within one tile, so they are small).
+    VI depthIndex = hn::Zero(di);
     if constexpr (kDepthTest) {
-      // Each lane's samples, from the row of the run's first pixel: the run lies within one
-      // tile, so the offsets are small.
-      const int rowWords = target.depth->width * ns;
-      const uint32_t* base = target.depth->DepthRow(run.y[0]);
-      const VI first = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, rowWords)),
-                               hn::Mul(xi, hn::Set(di, ns)));
+      depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
+                           hn::Mul(xi, hn::Set(di, ns)));
       const VF centre = EvalPlane(t.z, fx, fy);
       VU pass = hn::Zero(du);
       for (int k = 0; k < ns; ++k) {
@@ -209,7 +222,8 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
           quantised = hn::Load(du, depth[k]);
         }
         hn::Store(quantised, du, depth[k]);
-        const VU stored = hn::GatherIndex(du, base, hn::Add(first, hn::Set(di, k)));
+        const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+        hn::Store(stored, du, storedDepth[k]);
         pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
       }
       coverage = hn::And(coverage, pass);
@@ -271,12 +285,34 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       reg[D3DTA_CURRENT] = Mul255Bytes(a, b);
     }
 
+    if (wholeRegisterWrites) {
+      // Each sample of the register's pixels written at once, what it replaces where the sample
+      // is not drawn (every pixel here is of this tile, so only this thread touches it): the
+      // same bits as WriteDepth and WriteColor.
+      const VI colourIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)),
+                                     hn::Mul(xi, hn::Set(di, ns)));
+      const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
+      for (int k = 0; k < ns; ++k) {
+        const auto sampleDrawn = hn::Ne(hn::And(coverage, hn::Set(du, 1u << k)), hn::Zero(du));
+        if constexpr (kDepthTest) {
+          if (s.depth.write) {
+            const VU z = hn::IfThenElse(sampleDrawn, hn::Load(du, depth[k]), hn::Load(du, storedDepth[k]));
+            hn::ScatterIndex(z, du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+          }
+        }
+        const VI index = hn::Add(colourIndex, hn::Set(di, k));
+        hn::ScatterIndex(hn::IfThenElse(sampleDrawn, drawn, hn::GatherIndex(du, colourRow0, index)), du, colourRow0,
+                         index);
+      }
+      continue;
+    }
+
     // The write-out, pixel by pixel through the shared one.
     hn::Store(reg[D3DTA_CURRENT], du, colour);
     hn::Store(coverage, du, covered);
     uint8_t liveBits[(kMaxLanes + 7) / 8] = {};
     hn::StoreMaskBits(du, live, liveBits);
-    for (size_t j = 0; j < lanes; ++j) {
+    for (size_t j = 0; j < inRunLanes; ++j) {
       if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
       const int x = run.x[i + j], y = run.y[i + j];
       if constexpr (kDepthTest) {
