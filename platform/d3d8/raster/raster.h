@@ -11,8 +11,9 @@ struct PixelRect {
   int x0, y0, x1, y1;
 };
 
-// Incremental edge functions, whole-pixel accept and reject before the per-sample tests, spans
-// trimmed per row; runs of covered pixels go to the draw's routine.
+// Incremental edge functions; per row the span where some sample can be inside and the span where
+// every sample is, exact from row to row, the per-sample tests only between them; runs of covered
+// pixels go to the draw's routine.
 void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, const PixelRect& rect);
 
 }  // namespace d3d8::raster
