@@ -216,12 +216,13 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
         VU quantised;
         if (depthFloat) {
           quantised = QuantiseDepth24(z, depthMax);
+          hn::Store(quantised, du, depth[k]);
         } else {
+          // Wider buffers round through double, lane by lane.
           hn::Store(z, df, scratchU);
           for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
           quantised = hn::Load(du, depth[k]);
         }
-        hn::Store(quantised, du, depth[k]);
         const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
         hn::Store(stored, du, storedDepth[k]);
         pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
@@ -353,38 +354,25 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace d3d8::raster {
 
-namespace {
-
-// This build's instances, best first, each with the target it needs.
-struct CompiledRoutine {
-  int64_t target;
-  PixelRoutineEntry entry;
-};
-
-constexpr CompiledRoutine kCompiled[] = {
-#if HWY_TARGETS & HWY_AVX3
-    {HWY_AVX3, {"select_modulate_avx3", N_AVX3::SelectModulateSimdTakes, N_AVX3::SelectModulateSimdPrepare}},
-#endif
-#if HWY_TARGETS & HWY_AVX2
-    {HWY_AVX2, {"select_modulate_avx2", N_AVX2::SelectModulateSimdTakes, N_AVX2::SelectModulateSimdPrepare}},
-#endif
-#if HWY_TARGETS & HWY_SSE4
-    {HWY_SSE4, {"select_modulate_sse4", N_SSE4::SelectModulateSimdTakes, N_SSE4::SelectModulateSimdPrepare}},
-#endif
-#if HWY_TARGETS & HWY_NEON
-    {HWY_NEON, {"select_modulate_neon", N_NEON::SelectModulateSimdTakes, N_NEON::SelectModulateSimdPrepare}},
-#endif
-    {0, {}},  // keeps the array non-empty where no target is compiled
-};
-
-}  // namespace
-
 std::vector<PixelRoutineEntry> SimdPixelRoutines() {
   const int64_t supported = hwy::SupportedTargets();
   std::vector<PixelRoutineEntry> routines;
-  for (const CompiledRoutine& r : kCompiled) {
-    if (r.target & supported) routines.push_back(r.entry);
-  }
+  // This build's instances, best first, each where the CPU has its target.
+  auto add = [&](int64_t target, const PixelRoutineEntry& entry) {
+    if (supported & target) routines.push_back(entry);
+  };
+#if HWY_TARGETS & HWY_AVX3
+  add(HWY_AVX3, {"select_modulate_avx3", N_AVX3::SelectModulateSimdTakes, N_AVX3::SelectModulateSimdPrepare});
+#endif
+#if HWY_TARGETS & HWY_AVX2
+  add(HWY_AVX2, {"select_modulate_avx2", N_AVX2::SelectModulateSimdTakes, N_AVX2::SelectModulateSimdPrepare});
+#endif
+#if HWY_TARGETS & HWY_SSE4
+  add(HWY_SSE4, {"select_modulate_sse4", N_SSE4::SelectModulateSimdTakes, N_SSE4::SelectModulateSimdPrepare});
+#endif
+#if HWY_TARGETS & HWY_NEON
+  add(HWY_NEON, {"select_modulate_neon", N_NEON::SelectModulateSimdTakes, N_NEON::SelectModulateSimdPrepare});
+#endif
   return routines;
 }
 
