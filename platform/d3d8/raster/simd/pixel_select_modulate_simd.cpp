@@ -4,8 +4,9 @@
 // computed per lane with the operations, in the order, of the scalar routine (the planes as
 // (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
 // compares std::min and std::max make, so that NaN goes the same way), so the image is the
-// general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare);
-// the depth and colour write-out is the shared one, lane by lane.
+// general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare).
+// Depth and colour go out a register at a time into 32-bit targets of up to 4 samples, elsewhere
+// through the shared write-out lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
