@@ -1,11 +1,35 @@
 // The window layer's process-wide state: the active backend and the core's window records.
 #include "platform/win32/backend/backend.h"
-#include "platform/win32/headless/headless.h"
 #include "platform/win32/window_table.h"
 
 namespace win32 {
 
 namespace {
+
+// What the core talks to before a window system is installed: a system without a display, so
+// that every Win32 call fails as it does where there is none. No native window ever exists here,
+// so the calls about one are never made.
+class NoDisplay final : public backend::Backend {
+ public:
+  bool DesktopMode(DisplayMode*) override { return false; }
+  bool SetFullscreen(backend::NativeWindow*, bool) override { return false; }
+  backend::NativeWindow* CreateWindow(HWND, const RECT&, const char*) override { return nullptr; }
+  void DestroyWindow(backend::NativeWindow*) override {}
+  void SetTitle(backend::NativeWindow*, const char*) override {}
+  void SetClientRect(backend::NativeWindow*, const RECT&) override {}
+  void Show(backend::NativeWindow*, bool) override {}
+  void Raise(backend::NativeWindow*) override {}
+  bool Hidden(backend::NativeWindow*) override { return true; }
+  bool LockPixels(backend::NativeWindow*, PixelView*) override { return false; }
+  bool Present(backend::NativeWindow*) override { return false; }
+  bool ReadScreen(uint32_t*, int, int, int) override { return false; }
+  void PumpEvents() override {}
+  bool WaitEvents() override { return false; }
+  bool CursorPos(POINT*) override { return false; }
+  void SetCursorVisible(bool) override {}
+  void SetScreenSaverInhibited(bool) override {}
+  DWORD TickCount() override { return backend::BootClockMilliseconds(); }
+};
 
 // Owned in this one place and torn down in one order: the backend first (closing its native
 // windows may still look up their records), then the records. Never by static destruction: an
@@ -15,6 +39,7 @@ namespace {
 struct WindowLayer {
   WindowTable table;
   std::unique_ptr<backend::Backend> backend;
+  NoDisplay noDisplay;  // active while no backend is installed
 };
 
 WindowLayer& Layer() {
@@ -41,21 +66,6 @@ void Install(std::unique_ptr<Backend> backend) {
   ResetInputState();
 }
 
-Backend& Active() {
-  if (!Layer().backend) headless::Install();
-  return *Layer().backend;
-}
-
-namespace {
-int& SystemCallDepth() {
-  thread_local int depth = 0;
-  return depth;
-}
-}  // namespace
-
-SystemCallScope::SystemCallScope() { ++SystemCallDepth(); }
-SystemCallScope::~SystemCallScope() { --SystemCallDepth(); }
-
-bool CallFails(const char* function) { return SystemCallDepth() == 0 && Active().CallFails(function); }
+Backend& Active() { return Layer().backend ? *Layer().backend : Layer().noDisplay; }
 
 }  // namespace win32::backend

@@ -83,7 +83,6 @@ HWND SetFocus(HWND hwnd) {
     if (FindWindow(previous)) SendMessageA(previous, WM_KILLFOCUS, 0, 0);
     return previous;
   }
-  if (backend::CallFails("SetFocus")) return nullptr;
   const Window* window = FindWindow(hwnd);
   if (!window || window->destroying) return nullptr;
 

@@ -98,7 +98,6 @@ bool Destroy(HWND hwnd) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  if (backend::CallFails("CreateWindowExA")) return nullptr;
   const WindowClass* cls = FindClass(className);
   if (!cls) return nullptr;
   const bool child = (style & WS_CHILD) != 0;
@@ -171,10 +170,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   return FindWindow(hwnd) ? hwnd : nullptr;
 }
 
-BOOL DestroyWindow(HWND hwnd) {
-  if (backend::CallFails("DestroyWindow")) return FALSE;
-  return Destroy(hwnd) ? TRUE : FALSE;
-}
+BOOL DestroyWindow(HWND hwnd) { return Destroy(hwnd) ? TRUE : FALSE; }
 
 namespace win32::input {
 
@@ -197,7 +193,6 @@ BOOL IsWindow(HWND hwnd) { return FindWindow(hwnd) ? TRUE : FALSE; }
 
 // Returns whether the window was visible before, as the platform does.
 BOOL ShowWindow(HWND hwnd, int showCommand) {
-  if (backend::CallFails("ShowWindow")) return FALSE;
   Window* window = FindWindow(hwnd);
   if (!window) return FALSE;
   const bool wasVisible = (window->style & WS_VISIBLE) != 0;
@@ -226,7 +221,6 @@ BOOL ShowWindow(HWND hwnd, int showCommand) {
 
 // Paints at once, outside the queue, when the window needs it.
 BOOL UpdateWindow(HWND hwnd) {
-  if (backend::CallFails("UpdateWindow")) return FALSE;
   Window* window = FindWindow(hwnd);
   if (!window) return FALSE;
   if (window->invalid && IsWindowVisible(hwnd)) {

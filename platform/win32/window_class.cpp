@@ -3,13 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win32/backend/backend.h"
 #include "platform/win32/window_table.h"
 
 using namespace win32;
 
 ATOM RegisterClassA(const WNDCLASSA* wndClass) try {
-  if (backend::CallFails("RegisterClassA")) return 0;
   if (!wndClass || !wndClass->lpfnWndProc || !wndClass->lpszClassName) return 0;
   if (IS_INTRESOURCE(wndClass->lpszClassName) || wndClass->lpszClassName[0] == '\0') return 0;
   if (wndClass->cbClsExtra < 0 || wndClass->cbWndExtra < 0) return 0;
@@ -27,7 +25,6 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) try {
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-  if (backend::CallFails("UnregisterClassA")) return FALSE;
   const WindowClass* cls = FindClass(className);
   if (!cls) return FALSE;
   for (const auto& [key, window] : Table().windows) {

@@ -10,13 +10,12 @@
 namespace win32 {
 
 bool GetDesktopMode(DisplayMode* mode) {
-  if (!mode || backend::CallFails("GetDesktopMode")) return false;
+  if (!mode) return false;
   return backend::Active().DesktopMode(mode);
 }
 
 // The client area covers the screen, with no frame around it.
 bool EnterFullscreen(HWND hwnd) {
-  if (backend::CallFails("EnterFullscreen")) return false;
   Window* window = FindWindow(hwnd);
   DisplayMode screen{};
   if (!window || !IsTopLevel(*window) || window->destroying || !window->native) return false;
@@ -59,7 +58,7 @@ bool WaitWhileWindowHidden(HWND hwnd, DWORD milliseconds) {
 // A child's view is the part of its top-level window's surface under the child's client area;
 // the child must lie inside that surface from its top-left corner on.
 bool LockWindowPixels(HWND hwnd, PixelView* view) {
-  if (!view || backend::CallFails("LockWindowPixels")) return false;
+  if (!view) return false;
   const Window* window = FindWindow(hwnd);
   if (!window || window->destroying) return false;
   if (IsTopLevel(*window)) return window->native && backend::Active().LockPixels(window->native, view);
@@ -84,14 +83,12 @@ bool LockWindowPixels(HWND hwnd, PixelView* view) {
 }
 
 bool PresentWindowPixels(HWND hwnd) {
-  if (backend::CallFails("PresentWindowPixels")) return false;
   const Window* top = FindWindow(TopLevelOf(hwnd));
   return top && top->native && backend::Active().Present(top->native);
 }
 
 bool ReadScreenPixels(uint32_t* argb, int width, int height, int pitchBytes) {
   if (!argb || width <= 0 || height <= 0 || pitchBytes < width * 4) return false;
-  if (backend::CallFails("ReadScreenPixels")) return false;
   DisplayMode mode{};
   if (!backend::Active().DesktopMode(&mode)) return false;
   return backend::Active().ReadScreen(argb, width, height, pitchBytes);

@@ -9,6 +9,7 @@
 #include "framework/screen_mode_dialog.h"
 #include "platform/d3d8/api/adapter_profile.h"
 #include "platform/win32/headless/headless.h"
+#include "tests/support/win32/window_system_decorator.h"
 #include "tests/framework/dialog_script.h"
 #include "tests/framework/fake_direct3d.h"
 #include "tests/framework/log_capture.h"
@@ -43,7 +44,7 @@ class WindowCreationTest : public LogCaptureTest {
     std::filesystem::remove("Error Log.txt");
     win32::headless::ScreenConfig screen;
     screen.bitsPerPixel = bitsPerPixel;
-    win32::headless::Install(screen);
+    windowSystem = &win32test::InstallDecoratedHeadless(screen);
     framework = std::make_unique<Framework>(log);
     framework->hInstance = kInstance;
 
@@ -112,6 +113,7 @@ class WindowCreationTest : public LogCaptureTest {
   }
 
   std::unique_ptr<Framework> framework;
+  win32test::WindowSystemDecorator* windowSystem = nullptr;
   d3d8::AdapterProfile profile;
   Calls calls;
   FakeDirect3D sentinel;  // what the out-pointer holds before Create
@@ -271,26 +273,30 @@ TEST_F(WindowCreationTest, FailedNegotiationShowsNoDialogAndProbesNothing) {
   }
 }
 
+// RegisterClassA fails as it does for a name that is taken: another class "Direct3D" exists.
 TEST_F(WindowCreationTest, FailedClassRegistrationKeepsTheDialogChoices) {
   EXPECT_FALSE(Create({
       [](HWND dialog) { ClickControl(dialog, kIdResolution800); },
       [](HWND dialog) {
         ClickControl(dialog, IDOK);
-        win32::headless::FailCall("RegisterClassA");  // once the dialog's own classes exist
+        WNDCLASSA taken = {};
+        taken.lpfnWndProc = DefWindowProcA;
+        taken.hInstance = kInstance;
+        taken.lpszClassName = "Direct3D";
+        ASSERT_NE(RegisterClassA(&taken), 0);
       },
   }));
-  win32::headless::ClearFailures();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + "<!> Unable to register class\r\n");
   EXPECT_EQ(framework->width, 800);
   EXPECT_EQ(framework->height, 600);
   EXPECT_EQ(framework->hwnd, nullptr);
+  EXPECT_TRUE(UnregisterClassA("Direct3D", kInstance));  // the one that was there, and no other
   EXPECT_FALSE(ClassExists());
 }
 
 TEST_F(WindowCreationTest, FailedWindowCreationLeavesTheClass) {
-  win32::headless::FailCall("CreateWindowExA");
+  windowSystem->Fail("CreateWindow", "Cel Shading");
   EXPECT_FALSE(Create());
-  win32::headless::ClearFailures();
   EXPECT_EQ(LogText(),
             kStartLines + kNegotiatedLines + "<-> Window class registered\r\n<!> Unable to create window\r\n");
   EXPECT_EQ(framework->hwnd, nullptr);
@@ -309,9 +315,8 @@ TEST_F(WindowCreationTest, FailedDeviceCreationLeavesTheWindowShown) {
 }
 
 TEST_F(WindowCreationTest, DialogThatCannotBeShownIsNoFailure) {
-  win32::headless::FailCall("DialogBoxParamA");
+  windowSystem->Fail("CreateWindow", "Select Screen Mode");
   EXPECT_TRUE(Create());
-  win32::headless::ClearFailures();
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines + kCreatedLines);
   EXPECT_EQ(framework->width, 640);
   EXPECT_EQ(framework->multisampleType, D3DMULTISAMPLE_NONE);
@@ -384,15 +389,18 @@ TEST_F(WindowCreationTest, ShutdownWithoutWindowStillRemovesTheClass) {
   EXPECT_FALSE(ClassExists());
 }
 
+// Both fail as they do on the platform: DestroyWindow for a window that the window system has
+// already taken away, UnregisterClassA while a window of the class is left.
 TEST_F(WindowCreationTest, ShutdownLogsFailuresAndClearsTheHandlesAllTheSame) {
   struct Case {
     const char* failingCall;
+    bool windowGone;
     std::string lines;
   };
   // A window that cannot be destroyed also keeps its class from being removed.
   const Case cases[] = {
-      {"DestroyWindow", "\r\n<!> Unable to destroy window\r\n<!> Unable to unregister class\r\n"},
-      {"UnregisterClassA", "\r\n<-> Window Destroyed\r\n<!> Unable to unregister class\r\n"},
+      {"DestroyWindow", true, "\r\n<!> Unable to destroy window\r\n<!> Unable to unregister class\r\n"},
+      {"UnregisterClassA", false, "\r\n<-> Window Destroyed\r\n<!> Unable to unregister class\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failingCall);
@@ -400,9 +408,14 @@ TEST_F(WindowCreationTest, ShutdownLogsFailuresAndClearsTheHandlesAllTheSame) {
     ASSERT_TRUE(Create());
     ReleaseDevice();
     std::filesystem::remove("Error Log.txt");
-    win32::headless::FailCall(c.failingCall);
+    HWND left = CreateWindowExA(0, "Direct3D", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, kInstance, nullptr);
+    ASSERT_NE(left, nullptr);
+    const HWND hwnd = framework->hwnd;
+    if (c.windowGone) {
+      win32::headless::DestroyByWindowSystem(hwnd);
+      framework->hwnd = hwnd;  // as if the run had not yet seen its WM_DESTROY
+    }
     framework->Shutdown();
-    win32::headless::ClearFailures();
     EXPECT_EQ(LogText(), c.lines);
     EXPECT_EQ(framework->hwnd, nullptr);
     EXPECT_EQ(framework->hInstance, nullptr);

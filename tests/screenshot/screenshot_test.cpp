@@ -136,10 +136,12 @@ TEST_F(Screenshot, FullscreenCaptureHasTheChosenModesSize) {
 // A screen the window system cannot read (nothing to read it with, or a palette's indices) gives
 // no picture of nothing: the read fails, and no black bitmap is saved as the screen.
 TEST_F(Screenshot, AScreenThatCannotBeReadIsNoScreenshot) {
-  win32::headless::FailCall("ReadScreenPixels");
+  Options options;
+  options.decoratedWindowSystem = true;
+  ASSERT_NO_FATAL_FAILURE(Start(options));
+  harness_->windowSystem().Fail("ReadScreen");
   EXPECT_EQ(Take(), (Lines{"<-> Saving screen000.bmp", "<!> Unable to read front buffer"}));
   EXPECT_EQ(BitmapCount(), 0);
-  win32::headless::ClearFailures();
 }
 
 struct CaptureFailure {

@@ -49,7 +49,11 @@ std::string DemoShaderText() { return ReadFile(std::filesystem::path(CELSHADE_SO
 
 HeadlessDemo::HeadlessDemo(const Options& options)
     : demo(options.createDirect3D), directory_(ShaderFor(options, DemoShaderText())), dialog_(options.dialog) {
-  win32::headless::Install(options.screen);
+  if (options.decoratedWindowSystem) {
+    windowSystem_ = &win32test::InstallDecoratedHeadless(options.screen);
+  } else {
+    win32::headless::Install(options.screen);
+  }
   if (options.tickCount) win32::headless::SetTickCount(*options.tickCount);
   d3d8::SetAdapterProfile(options.profile ? &*options.profile : nullptr);
   win32::headless::SetIdleHandler([this] { ScriptDialog(); });

@@ -13,6 +13,7 @@
 #include "platform/d3d8/api/adapter_profile.h"
 #include "platform/win32/headless/headless.h"
 #include "scene/demo.h"
+#include "tests/support/win32/window_system_decorator.h"
 
 namespace demotest {
 
@@ -58,6 +59,8 @@ struct Options {
   std::optional<DWORD> tickCount = 5'000'000;
   // What the demo makes its Direct3D object with.
   Framework::Direct3DFactory createDirect3D = Direct3DCreate8;
+  // The headless window system behind a decorator that can fail its calls (windowSystem()).
+  bool decoratedWindowSystem = false;
 };
 
 class HeadlessDemo {
@@ -82,6 +85,8 @@ class HeadlessDemo {
   // whether the dialog stayed open after Enter, so that the script had to end it.
   int dialogIdleCalls() const { return dialogIdleCalls_; }
   bool dialogStuck() const { return dialogStuck_; }
+  // The decorator over the window system; only with Options::decoratedWindowSystem.
+  win32test::WindowSystemDecorator& windowSystem() { return *windowSystem_; }
 
   Demo demo;
 
@@ -90,6 +95,7 @@ class HeadlessDemo {
 
   WorkingDirectory directory_;
   DialogChoice dialog_;
+  win32test::WindowSystemDecorator* windowSystem_ = nullptr;
   int dialogIdleCalls_ = 0;
   bool dialogStuck_ = false;
 };

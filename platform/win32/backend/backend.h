@@ -1,7 +1,9 @@
-// The seam between the Win32 core and a window system (SDL2 in the program, in-memory in tests).
-// The core owns every Win32 rule (messages, focus, frame metrics, key state); a backend only
-// provides native windows with pixel surfaces, display modes, the screen, the clock and raw input,
-// which it reports through the input sink below.
+// The seam between the Win32 core and a window system, in the manner of a driver table: the core
+// makes every call to the system through one Backend, installed once at start-up (SDL2 by the
+// program's entry point; the headless one, or a test's decorator of it, by a test). The core owns
+// every Win32 rule (messages, focus, frame metrics, key state); a backend only provides native
+// windows with pixel surfaces, display modes, the screen, the clock and raw input, which it reports
+// through the input sink below.
 #pragma once
 
 #include <memory>
@@ -18,9 +20,6 @@ struct NativeWindow;
 class Backend {
  public:
   virtual ~Backend() = default;
-
-  // True when the named Win32 call is made to fail (the headless failure injection).
-  virtual bool CallFails(const char* function) = 0;
 
   virtual bool DesktopMode(DisplayMode* mode) = 0;  // false: there is no display
   // Shows the window over the whole screen without a frame, through the desktop's fullscreen
@@ -59,22 +58,9 @@ class Backend {
 // Makes the backend the active one and resets the core: no windows, classes or queued messages,
 // keys up, cursor count 0. The previous backend is destroyed.
 void Install(std::unique_ptr<Backend> backend);
-// The active backend; the headless one when none was installed.
+// The active backend. Before one is installed (or after Install(nullptr)) it is a window system
+// without a display: no desktop mode, no native windows, no screen, the boot clock.
 Backend& Active();
-// Shorthand for Active().CallFails(function), for the Win32 calls that can be made to fail.
-// Always false inside a SystemCallScope.
-bool CallFails(const char* function);
-
-// While one exists, Win32 calls are the system's own (the dialog manager registering its classes
-// and creating its windows), which a test's failure injection aimed at the program must not hit.
-// Keep it tight around those calls: window procedures run inside it too.
-class SystemCallScope {
- public:
-  SystemCallScope();
-  ~SystemCallScope();
-  SystemCallScope(const SystemCallScope&) = delete;
-  SystemCallScope& operator=(const SystemCallScope&) = delete;
-};
 
 // The boot clock in milliseconds (CLOCK_BOOTTIME: counts suspended time), wrapping at 2^32.
 DWORD BootClockMilliseconds();

@@ -141,8 +141,6 @@ class SdlBackend final : public backend::Backend {
     if (!XConnectionLost()) SDL_Quit();
   }
 
-  bool CallFails(const char*) override { return false; }
-
   bool DesktopMode(DisplayMode* mode) override {
     if (!Connected()) return false;
     SDL_DisplayMode current{};

@@ -3,7 +3,6 @@
 #include <memory>
 #include <new>
 
-#include "platform/win32/backend/backend.h"
 #include "platform/win32/dialog/dialog_manager.h"
 
 using namespace win32;
@@ -44,7 +43,6 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
   AdjustWindowRect(&frame, style, FALSE);
   const SIZE outer{frame.right - frame.left, frame.bottom - frame.top};
   const POINT at = Placement(dialogTemplate, owner, state.units, outer);
-  backend::SystemCallScope system;
   HWND dialog = CreateWindowExA(exStyle, kDialogClassName, dialogTemplate.caption ? dialogTemplate.caption : "",
                                 style, at.x, at.y, outer.cx, outer.cy, owner, nullptr, instance, nullptr);
   if (!dialog) return nullptr;
@@ -55,7 +53,6 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
 
 bool CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& dialogTemplate, DialogState& state) {
   if (dialogTemplate.itemCount > 0 && !dialogTemplate.items) return false;
-  backend::SystemCallScope system;
   for (WORD i = 0; i < dialogTemplate.itemCount; ++i) {
     const DialogItemTemplate& item = dialogTemplate.items[i];
     const char* className = ClassNameFor(item.classAtom);
@@ -71,10 +68,7 @@ bool CreateControls(HWND dialog, HINSTANCE instance, const DialogTemplate& dialo
   return true;
 }
 
-// The dialog's own windows are the system's: a failure a test aims at the program's calls
-// must not hit them.
 void DestroyDialog(HWND dialog) {
-  backend::SystemCallScope system;
   if (IsWindow(dialog)) DestroyWindow(dialog);
 }
 
@@ -119,11 +113,8 @@ INT_PTR RunDialog(HWND dialog, const DialogTemplate& dialogTemplate, HWND owner,
   if (!state.ended && IsWindow(dialog)) {
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    {
-      backend::SystemCallScope system;
-      ShowWindow(dialog, SW_SHOW);
-      if (dialogTemplate.style & DS_SETFOREGROUND) SetForegroundWindow(dialog);
-    }
+    ShowWindow(dialog, SW_SHOW);
+    if (dialogTemplate.style & DS_SETFOREGROUND) SetForegroundWindow(dialog);
     end = RunModalLoop(dialog, state);
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
   }
@@ -135,7 +126,6 @@ INT_PTR RunDialog(HWND dialog, const DialogTemplate& dialogTemplate, HWND owner,
 }  // namespace
 
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
-  if (backend::CallFails("DialogBoxParamA")) return kFailed;
   const DialogTemplate* dialogTemplate = FindDialogResource(templateName);
   if (!dialogTemplate || !RegisterDialogClasses()) return kFailed;
 

@@ -1,7 +1,6 @@
 // The dialog keyboard, applied to key-downs before they are dispatched: Tab and Shift+Tab over
 // the tab stops, arrows within a group, Enter for the default button, Escape for Cancel. A control
 // that wants a key (its WM_GETDLGCODE says so) gets it instead. Space is the button's own key.
-#include "platform/win32/backend/backend.h"
 #include "platform/win32/dialog/dialog_manager.h"
 
 namespace win32::dialog {
@@ -51,7 +50,6 @@ void PressDefault(HWND dialog, HWND focus, LRESULT focusCode) {
 
 void FocusControl(HWND dialog, HWND control) {
   if (DialogState* state = StateOf(dialog)) state->lastFocus = control;
-  backend::SystemCallScope system;
   SetFocus(control);
 }
 

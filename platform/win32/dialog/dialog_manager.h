@@ -43,8 +43,8 @@ struct DialogState {
   INT_PTR result = 0;
 };
 
-// Registers the dialog and button classes when they do not exist yet (a headless reset drops
-// them). False when a class is missing and cannot be registered.
+// Registers the dialog and button classes when they do not exist yet (installing a window system
+// drops them). False when a class is missing and cannot be registered.
 bool RegisterDialogClasses();
 
 // The state of a dialog window of ours, or null for any other window.

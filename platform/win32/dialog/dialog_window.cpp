@@ -1,7 +1,6 @@
 // The dialog window class: every message goes to the dialog procedure first; what it leaves
 // (returns FALSE for) gets the default dialog handling here. A handled message's result is the
 // procedure's DWLP_MSGRESULT, except for the few messages whose result is the return value itself.
-#include "platform/win32/backend/backend.h"
 #include "platform/win32/dialog/dialog_manager.h"
 #include "platform/win32/window_table.h"
 
@@ -20,7 +19,6 @@ void RestoreFocus(HWND dialog, DialogState& state) {
   HWND target = state.lastFocus;
   if (!IsControlOf(state, target) || !CanTakeFocus(target)) target = GetNextDlgTabItem(dialog, nullptr, FALSE);
   if (!target) return;
-  backend::SystemCallScope system;
   SetFocus(target);
 }
 
@@ -65,7 +63,7 @@ LRESULT DefaultDialogHandling(HWND hwnd, DialogState* state, UINT message, WPARA
 }
 
 // Windows has these classes from the start; here they are registered by the first dialog, and
-// again after a headless reset dropped every class.
+// again after installing a window system dropped every class.
 bool RegisterIfMissing(const char* name, WNDPROC proc, int extraBytes) {
   if (FindClass(name)) return true;
   WNDCLASSA desc{};
@@ -78,7 +76,6 @@ bool RegisterIfMissing(const char* name, WNDPROC proc, int extraBytes) {
 }  // namespace
 
 bool RegisterDialogClasses() {
-  backend::SystemCallScope system;
   return RegisterIfMissing(kDialogClassName, DialogWindowProc, kDialogExtraBytes) &&
          RegisterIfMissing(kButtonClassName, ButtonWindowProc, kButtonExtraBytes);
 }

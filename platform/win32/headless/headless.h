@@ -1,13 +1,15 @@
-// The in-memory window system for tests: a screen, windows and an input queue that a test drives.
-// Install it before the first window call; nothing here needs a display.
+// The in-memory window system for tests and benchmarks (the program never links it): a screen,
+// windows and an input queue that a test drives. Install it before the first window call; nothing
+// here needs a display.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "platform/win32/backend/backend.h"
 #include "platform/win32/frame_metrics.h"
 #include "platform/win32/window_system.h"
 
@@ -20,9 +22,12 @@ struct ScreenConfig {
   bool displayAvailable = true;  // false: behaves as "no display"
 };
 
-// Makes the headless window system the active one and resets it: no windows, no classes, empty
-// queue, keys and buttons up, cursor at (0, 0), no failures armed, show-cursor count 0.
+// Makes a new headless window system the active one, which resets the core: no windows, no
+// classes, empty queue, keys and buttons up, cursor at (0, 0), show-cursor count 0.
 void Install(const ScreenConfig& config = {});
+// The window system without installing it, for a test to wrap before it installs the wrapper.
+// The functions below drive the one created last.
+std::unique_ptr<backend::Backend> Create(const ScreenConfig& config = {});
 
 // Input, delivered the way a real window system would: keys to the focused window (repeat marks an
 // auto-repeated key-down), buttons to the window under the cursor, cursor in screen pixels.
@@ -45,12 +50,6 @@ void PlaceWindow(HWND window, const RECT& client, std::optional<FrameInsets> fra
 // The window system takes the window off the screen (a minimise, another workspace) or brings it
 // back. Present then paces itself by the window's events, which an idle handler scripts.
 void SetWindowHidden(HWND window, bool hidden);
-
-// Makes every later call of the named window function fail ("RegisterClassA", "CreateWindowExA",
-// "DestroyWindow", "UnregisterClassA", "ShowWindow", "DialogBoxParamA", "EnterFullscreen", ...)
-// until ClearFailures.
-void FailCall(const std::string& functionName);
-void ClearFailures();
 
 // Called whenever the thread waits on the window system: for a message on an empty queue (a modal
 // dialog's loop, for example) or for a hidden window to show again; a test uses it to script input

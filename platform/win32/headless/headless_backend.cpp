@@ -1,9 +1,9 @@
 // The in-memory window system: a screen of the configured mode, windows with pixel surfaces in the
-// screen's format, presented frames kept as 0xAARRGGBB, and input and failures driven by a test.
+// screen's format, presented frames kept as 0xAARRGGBB, and input driven by a test.
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <set>
+#include <string>
 
 #include "platform/win32/backend/backend.h"
 #include "platform/win32/headless/headless.h"
@@ -68,8 +68,6 @@ class HeadlessBackend final : public backend::Backend {
   ~HeadlessBackend() override {
     if (current == this) current = nullptr;
   }
-
-  bool CallFails(const char* function) override { return failures.count(function) != 0; }
 
   bool DesktopMode(DisplayMode* mode) override {
     if (!config_.displayAvailable) return false;
@@ -164,7 +162,6 @@ class HeadlessBackend final : public backend::Backend {
   DWORD TickCount() override { return frozenTicks ? *frozenTicks : backend::BootClockMilliseconds(); }
 
   // What the test functions below drive and read.
-  std::set<std::string, std::less<>> failures;
   std::function<void()> idleHandler;
   std::optional<DWORD> frozenTicks;
   bool screenSaverInhibited = false;
@@ -209,7 +206,9 @@ void Progress() { Headless().idleCalls = 0; }
 
 }  // namespace
 
-void Install(const ScreenConfig& config) { backend::Install(std::make_unique<HeadlessBackend>(config)); }
+std::unique_ptr<backend::Backend> Create(const ScreenConfig& config) { return std::make_unique<HeadlessBackend>(config); }
+
+void Install(const ScreenConfig& config) { backend::Install(Create(config)); }
 
 void KeyDown(int virtualKey, bool repeat) {
   Progress();
@@ -263,8 +262,6 @@ void SetWindowHidden(HWND window, bool hidden) {
   if (NativeWindow* native = Headless().NativeOf(window)) native->iconic = hidden;
 }
 
-void FailCall(const std::string& functionName) { Headless().failures.insert(functionName); }
-void ClearFailures() { Headless().failures.clear(); }
 void SetIdleHandler(std::function<void()> handler) { Headless().idleHandler = std::move(handler); }
 void SetTickCount(DWORD milliseconds) { Headless().frozenTicks = milliseconds; }
 

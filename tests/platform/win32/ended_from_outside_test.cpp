@@ -105,7 +105,6 @@ class TeardownProbe final : public win32::backend::Backend {
     for (HWND hwnd : windows_) recordsAtTeardown_->push_back(IsWindow(hwnd) != FALSE);
   }
 
-  bool CallFails(const char*) override { return false; }
   bool DesktopMode(win32::DisplayMode* mode) override {
     *mode = {640, 480, 32, 60};
     return true;

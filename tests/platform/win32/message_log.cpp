@@ -31,8 +31,8 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void Reset(const win32::headless::ScreenConfig& config) {
-  win32::headless::Install(config);
+namespace {
+void RegisterRecorder() {
   Log().clear();
   SetOverride({});
   WNDCLASSA cls{};
@@ -40,6 +40,18 @@ void Reset(const win32::headless::ScreenConfig& config) {
   cls.cbWndExtra = 16;
   cls.lpszClassName = "Recorder";
   RegisterClassA(&cls);
+}
+}  // namespace
+
+void Reset(const win32::headless::ScreenConfig& config) {
+  win32::headless::Install(config);
+  RegisterRecorder();
+}
+
+win32test::WindowSystemDecorator& ResetDecorated(const win32::headless::ScreenConfig& config) {
+  win32test::WindowSystemDecorator& system = win32test::InstallDecoratedHeadless(config);
+  RegisterRecorder();
+  return system;
 }
 
 HWND CreateTopLevel(DWORD style, int x, int y, int width, int height, const char* title) {

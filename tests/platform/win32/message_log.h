@@ -6,6 +6,7 @@
 
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/win32.h"
+#include "tests/support/win32/window_system_decorator.h"
 
 namespace win32_test {
 
@@ -29,6 +30,8 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // Installs a fresh headless window system and registers the class "Recorder".
 void Reset(const win32::headless::ScreenConfig& config = {});
+// The same through the test decorator, which it returns (valid until the next reset).
+win32test::WindowSystemDecorator& ResetDecorated(const win32::headless::ScreenConfig& config = {});
 HWND CreateTopLevel(DWORD style, int x, int y, int width, int height, const char* title = "T");
 HWND CreateChild(HWND parent, int id, int x, int y, int width, int height, DWORD style = WS_VISIBLE);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "message_log.h"
+#include "platform/win32/backend/backend.h"
 #include "platform/win32/window_system.h"
 
 using namespace win32_test;
@@ -13,7 +14,8 @@ namespace {
 
 class WindowSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
+  void SetUp() override { system = &ResetDecorated(); }
+  win32test::WindowSystemDecorator* system = nullptr;
 };
 
 void Fill(HWND hwnd, uint32_t xrgb) {
@@ -35,15 +37,33 @@ TEST_F(WindowSystemTest, DesktopMode) {
   EXPECT_EQ(mode.bitsPerPixel, 16);
 }
 
+// A window system without a display, and no window system at all (the program before its entry
+// point installs one: nothing falls back to another): no mode, no top-level window, no screen.
+// What needs no display still works.
 TEST_F(WindowSystemTest, WithoutADisplayNothingOpens) {
-  headless::ScreenConfig config;
-  config.displayAvailable = false;
-  Reset(config);
-  win32::DisplayMode mode{};
-  EXPECT_FALSE(win32::GetDesktopMode(&mode));
-  EXPECT_EQ(CreateTopLevel(WS_POPUP, 0, 0, 10, 10), nullptr);
-  uint32_t pixel = 0;
-  EXPECT_FALSE(win32::ReadScreenPixels(&pixel, 1, 1, 4));
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "no display" : "no window system");
+    headless::ScreenConfig config;
+    config.displayAvailable = false;
+    Reset(config);
+    if (!installed) win32::backend::Install(nullptr);
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = RecordingProc;
+    cls.lpszClassName = "Recorder";
+    EXPECT_TRUE(installed || RegisterClassA(&cls) != 0);
+    win32::DisplayMode mode{};
+    EXPECT_FALSE(win32::GetDesktopMode(&mode));
+    EXPECT_EQ(CreateTopLevel(WS_POPUP, 0, 0, 10, 10), nullptr);
+    uint32_t pixel = 0;
+    EXPECT_FALSE(win32::ReadScreenPixels(&pixel, 1, 1, 4));
+    POINT cursor{};
+    EXPECT_FALSE(GetCursorPos(&cursor));
+    EXPECT_NE(timeGetTime(), 0u);
+    ASSERT_TRUE(PostMessageA(nullptr, WM_USER, 1, 2));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  }
 }
 
 TEST_F(WindowSystemTest, PresentedFramesComposeOntoABlackScreen) {
@@ -192,7 +212,7 @@ TEST_F(WindowSystemTest, FullscreenCoversTheScreenWithoutAFrameAndLeavingPutsThe
   HWND other = CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   ASSERT_TRUE(win32::EnterFullscreen(other));
   DestroyWindow(other);
-  headless::FailCall("EnterFullscreen");
+  system->Fail("SetFullscreen");
   EXPECT_FALSE(win32::EnterFullscreen(hwnd));
   ExpectRect(WindowRect(hwnd), 3, 22, 639, 498);
 }

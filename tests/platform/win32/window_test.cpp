@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "message_log.h"
-#include "platform/win32/backend/backend.h"
 
 using namespace win32_test;
 namespace headless = win32::headless;
@@ -383,48 +382,27 @@ TEST_F(WindowTest, StockObjectsIconsAndCursorsExist) {
   EXPECT_EQ(LoadIconA(nullptr, "Named"), nullptr);  // the program has no icon resources
 }
 
-TEST_F(WindowTest, NamedCallsCanBeMadeToFail) {
-  WNDCLASSA cls = ClassNamed("Direct3D");
-  const char* calls[] = {"RegisterClassA", "CreateWindowExA", "ShowWindow", "DestroyWindow", "UnregisterClassA"};
-  for (const char* failing : calls) {
-    Reset();
-    headless::FailCall(failing);
-    const bool registered = RegisterClassA(&cls) != 0;
-    EXPECT_EQ(registered, std::string(failing) != "RegisterClassA") << failing;
-    HWND hwnd = CreateWindowExA(0, "Direct3D", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(hwnd != nullptr, registered && std::string(failing) != "CreateWindowExA") << failing;
-    if (!hwnd) continue;
-    ShowWindow(hwnd, SW_SHOW);
-    EXPECT_EQ(IsWindowVisible(hwnd) != 0, std::string(failing) != "ShowWindow") << failing;
-    EXPECT_EQ(DestroyWindow(hwnd) != 0, std::string(failing) != "DestroyWindow") << failing;
-    if (!IsWindow(hwnd)) {
-      EXPECT_EQ(UnregisterClassA("Direct3D", nullptr) != 0, std::string(failing) != "UnregisterClassA") << failing;
-    }
-  }
-  headless::ClearFailures();
-  EXPECT_NE(RegisterClassA(&(cls = ClassNamed("Again"))), 0);
-  // Install clears the armed failures.
-  headless::FailCall("RegisterClassA");
-  Reset();
-  EXPECT_NE(RegisterClassA(&(cls = ClassNamed("Fresh"))), 0);
-}
+// A top-level window is a native window too: where the window system will not make one,
+// CreateWindowExA fails before any message and leaves nothing behind. Children need none.
+TEST_F(WindowTest, AWindowTheWindowSystemRefusesIsNeverMade) {
+  win32test::WindowSystemDecorator& system = ResetDecorated();
+  HWND parent = CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, "Parent");
+  ASSERT_NE(parent, nullptr);
+  system.Fail("CreateWindow", "Refused");
+  system.ClearCalls();
+  Log().clear();
+  EXPECT_EQ(CreateTopLevel(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, "Refused"), nullptr);
+  EXPECT_TRUE(Log().empty());  // not even WM_NCCREATE
+  EXPECT_EQ(system.Calls(), std::vector<std::string>{"CreateWindow(Refused)"});
+  EXPECT_EQ(headless::TopLevelWindows(), std::vector<HWND>{parent});
 
-}  // namespace
-
-namespace {
-
-TEST_F(WindowTest, SystemCallsAreNotHitByInjectedFailures) {
-  headless::FailCall("RegisterClassA");
-  headless::FailCall("CreateWindowExA");
-  WNDCLASSA program = ClassNamed("Program");
-  WNDCLASSA system = ClassNamed("System");
-  EXPECT_EQ(RegisterClassA(&program), 0);
-  {
-    win32::backend::SystemCallScope scope;
-    EXPECT_NE(RegisterClassA(&system), 0);
-    EXPECT_NE(CreateWindowExA(0, "System", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
-  }
-  EXPECT_EQ(CreateWindowExA(0, "System", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  HWND child = CreateChild(parent, 1, 0, 0, 10, 10);
+  EXPECT_NE(child, nullptr);
+  HWND another = CreateTopLevel(WS_POPUP, 0, 0, 10, 10, "Another");
+  EXPECT_NE(another, nullptr);
+  DestroyWindow(parent);
+  DestroyWindow(another);
+  EXPECT_TRUE(UnregisterClassA("Recorder", nullptr));  // no record of the refused window is left
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/platform/d3d8/api/device_fixture.h"
+#include "tests/support/win32/window_system_decorator.h"
 
 namespace d3d8_test {
 namespace {
@@ -102,6 +103,7 @@ TEST_F(CreationTest, FullscreenEmulatesAListedModeOverTheWholeScreen) {
 }
 
 TEST_F(CreationTest, FullscreenModeNotListedIsNotAvailable) {
+  win32test::WindowSystemDecorator& windowSystem = win32test::InstallDecoratedHeadless();
   HWND window = MakeWindow(640, 480);
   EXPECT_EQ(Create(window, FullscreenParameters(window, 1600, 1200)), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(device, nullptr);
@@ -109,7 +111,7 @@ TEST_F(CreationTest, FullscreenModeNotListedIsNotAvailable) {
   otherRate.FullScreen_RefreshRateInHz = 75;
   EXPECT_EQ(Create(window, otherRate), D3DERR_NOTAVAILABLE);
   // A listed mode the window system cannot show fullscreen is not available either.
-  win32::headless::FailCall("EnterFullscreen");
+  windowSystem.Fail("SetFullscreen");
   EXPECT_EQ(Create(window, FullscreenParameters(window, 800, 600)), D3DERR_NOTAVAILABLE);
   RECT client{};
   ASSERT_TRUE(GetClientRect(window, &client));

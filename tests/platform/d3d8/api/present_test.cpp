@@ -6,6 +6,7 @@
 #include "platform/d3d8/raster/resolve.h"
 
 #include "tests/platform/d3d8/api/device_fixture.h"
+#include "tests/support/win32/window_system_decorator.h"
 
 namespace d3d8_test {
 namespace {
@@ -114,14 +115,15 @@ TEST_F(PresentTest, FrontBufferOfA16BitScreenWidensTheChannels) {
 
 // A frame the window system does not take is no frame shown.
 TEST_F(PresentTest, AFrameTheWindowSystemRefusesIsAFailure) {
+  win32test::WindowSystemDecorator& windowSystem = win32test::InstallDecoratedHeadless();
   MakeDevice(16, 16);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
-  for (const char* refused : {"LockWindowPixels", "PresentWindowPixels"}) {
+  for (const char* refused : {"LockPixels", "Present"}) {
     SCOPED_TRACE(refused);
-    win32::headless::FailCall(refused);
+    windowSystem.Fail(refused);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DRIVERINTERNALERROR);
     EXPECT_EQ(win32::headless::PresentCount(window), 0);
-    win32::headless::ClearFailures();
+    windowSystem.ClearFailures();
   }
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(win32::headless::PresentCount(window), 1);
@@ -381,6 +383,7 @@ class FrontBufferTest : public DeviceTest {
   // A 32 x 24 device in a window whose client area starts at (200, 100) on the screen.
   void SetUp() override {
     DeviceTest::SetUp();
+    windowSystem = &win32test::InstallDecoratedHeadless();
     window = MakeWindow(32, 24, WS_POPUP, 200, 100);
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
     ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
@@ -389,6 +392,8 @@ class FrontBufferTest : public DeviceTest {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
+
+  win32test::WindowSystemDecorator* windowSystem = nullptr;
 
   // The front buffer read into a new screen-sized surface, as the screenshot does.
   std::vector<uint32_t> ReadFrontBuffer() {
@@ -424,12 +429,11 @@ TEST_F(FrontBufferTest, HoldsTheScreenWithTheFrameAtTheClientArea) {
 
 // A screen it cannot read (no reader, or a palette's indices) would give a picture of nothing.
 TEST_F(FrontBufferTest, FailsWhereTheScreenCannotBeRead) {
-  win32::headless::FailCall("ReadScreenPixels");
+  windowSystem->Fail("ReadScreen");
   IDirect3DSurface8* surface = nullptr;
   ASSERT_EQ(device->CreateImageSurface(1280, 1024, D3DFMT_A8R8G8B8, &surface), D3D_OK);
   EXPECT_EQ(device->GetFrontBuffer(surface), D3DERR_NOTAVAILABLE);
   surface->Release();
-  win32::headless::ClearFailures();
 }
 
 TEST_F(FrontBufferTest, ShowsTheLastPresentedFrameNotTheBackBuffer) {

@@ -43,7 +43,7 @@ const win32::DialogResource kNoItemsResource(kNoItemsTemplateId, 2057, &kNoItems
 DialogTest* DialogTest::current = nullptr;
 
 void DialogTest::SetUp() {
-  win32::headless::Install();
+  system = &win32test::InstallDecoratedHeadless();
   current = this;
 }
 

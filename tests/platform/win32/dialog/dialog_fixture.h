@@ -1,5 +1,5 @@
 // A small dialog template and a recording dialog procedure, run modally under the headless window
-// system with a script of steps: each time the dialog's loop goes idle the next step runs (it
+// system (through the test decorator, which can refuse the dialog's window) with a script of steps: each time the dialog's loop goes idle the next step runs (it
 // injects input or checks state); when the steps run out the dialog is ended with kScriptEnd.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "platform/win32/dialog/dialog_template.h"
 #include "platform/win32/headless/headless.h"
 #include "platform/win32/win32.h"
+#include "tests/support/win32/window_system_decorator.h"
 
 namespace dialog_test {
 
@@ -53,6 +54,8 @@ class DialogTest : public ::testing::Test {
   void ClickItem(int id);
   void Press(int virtualKey);  // down and up
   std::vector<Command> Commands() const;
+
+  win32test::WindowSystemDecorator* system = nullptr;  // installed by SetUp
 
   // Set by the procedure.
   HWND dialog = nullptr;

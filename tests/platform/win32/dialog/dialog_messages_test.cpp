@@ -6,8 +6,6 @@
 namespace dialog_test {
 namespace {
 
-using win32::headless::FailCall;
-
 TEST_F(DialogTest, InitDialogFirstThenClickedCommandsAndOkEnds) {
   HWND radioB = nullptr;
   HWND ok = nullptr;
@@ -205,25 +203,14 @@ TEST_F(DialogTest, FailuresGiveMinusOne) {
   EXPECT_EQ(DialogBoxParamA(nullptr, nullptr, nullptr, &DialogTest::Proc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kBadClassTemplateId), nullptr, &DialogTest::Proc, 0), -1);
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kNoItemsTemplateId), nullptr, &DialogTest::Proc, 0), -1);
-  FailCall("DialogBoxParamA");
+  // A window system that will not make the dialog's window.
+  system->Fail("CreateWindow", "Test Dialog");
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
-  win32::headless::ClearFailures();
+  system->ClearFailures();
   EXPECT_EQ(initDialogCount, 0);
   EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
   // Without any input script the loop cannot go on and the dialog fails rather than hang.
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kTemplateId), nullptr, &DialogTest::Proc, 0), -1);
-  EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
-}
-
-// The dialog's classes and windows are the system's own: failures aimed at the program's window
-// calls leave the dialog working.
-TEST_F(DialogTest, InjectedWindowCallFailuresDoNotHitTheDialog) {
-  for (const char* call : {"RegisterClassA", "CreateWindowExA", "ShowWindow", "SetFocus", "DestroyWindow"}) {
-    FailCall(call);
-  }
-  int focus = 0;
-  EXPECT_EQ(Run({[&] { Press(VK_TAB); }, [&] { focus = GetDlgCtrlID(GetFocus()); }}), kScriptEnd);
-  EXPECT_EQ(focus, kCheck);
   EXPECT_TRUE(win32::headless::TopLevelWindows().empty());
 }
 
