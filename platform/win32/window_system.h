@@ -4,18 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/win32/backend/pixel_format.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
-
-// The layout of one pixel of a window surface or of the screen: 16 or 32 bits, with channel masks
-// (0x00FF0000/0x0000FF00/0x000000FF for 32-bit XRGB, 0xF800/0x07E0/0x001F for 16-bit R5G6B5).
-struct PixelFormat {
-  int bitsPerPixel;
-  uint32_t redMask;
-  uint32_t greenMask;
-  uint32_t blueMask;
-};
 
 struct DisplayMode {
   int width;
@@ -26,7 +18,8 @@ struct DisplayMode {
   int refreshRate;   // Hz; 0 when the window system does not know it
 };
 
-// A window's client-area pixels, writable between LockWindowPixels and PresentWindowPixels.
+// A window's client-area pixels, writable between LockWindowPixels and PresentWindowPixels, in a
+// format of 2 or 4 bytes a pixel (kXrgb8888 or kRgb565 as a rule).
 struct PixelView {
   uint8_t* pixels;
   int pitch;  // bytes per row
