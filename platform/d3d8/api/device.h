@@ -106,15 +106,19 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     VertexBuffer* buffer = nullptr;
     UINT stride = 0;
   };
-  // The last frame shown, in the window's pixel format, for GetFrontBuffer.
+  // The last frame shown, for GetFrontBuffer: the back buffer as Present resolved it, and where it
+  // lay on the window's client area, whose pixel format showed it.
   struct ShownFrame {
-    std::vector<uint8_t> pixels;
-    int width = 0;
+    std::vector<uint32_t> argb;  // width x height
+    int width = 0;               // the back buffer's size
     int height = 0;
-    int pitch = 0;
+    int viewWidth = 0;  // the client area's
+    int viewHeight = 0;
     win32::PixelFormat format{};
     HWND window = nullptr;
-    raster::ViewPlacement placement{};  // where the back buffer landed on it
+    raster::ViewPlacement placement{};  // where the back buffer landed on the client area
+    // Pixel (x, y) of the client area as resolved, before the window's format quantised it.
+    uint32_t ViewPixel(int x, int y) const;
   };
 
   Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters);
@@ -140,7 +144,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT ReadIndices(const uint8_t* data, UINT indexSize, UINT indexCount, uint32_t* lowest, uint32_t* highest);
   // Makes indexScratch_'s indices relative to the first vertex processed.
   void RebaseIndices(uint32_t first);
-  void KeepShownFrame(HWND window, const win32::PixelView& view, const raster::ViewPlacement& placement);
   void WaitForNextRefresh();
 
   Direct3D* direct3d_;

@@ -1,8 +1,6 @@
 // IDirect3DDevice8: Present into the window, the display mode and the front buffer read-back.
 // Running out of memory is Present's failure result (E_OUTOFMEMORY), never an exception.
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <new>
 #include <thread>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "platform/d3d8/api/device.h"
 #include "platform/d3d8/api/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
+#include "platform/win32/backend/pixel_format.h"
 
 namespace d3d8 {
 namespace {
@@ -19,34 +18,19 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 // While nothing of the window shows, frames are paced by its events: a few a second at most.
 constexpr DWORD kHiddenFrameMilliseconds = 250;
 
-// One channel of a window pixel widened to 8 bits by repeating its top bits.
-uint32_t Channel(uint32_t pixel, uint32_t mask) {
-  if (mask == 0) return 0;
-  int shift = std::countr_zero(mask);
-  int bits = std::popcount(mask);
-  uint32_t value = (pixel & mask) >> shift;
-  if (bits >= 8) return value >> (bits - 8);
-  uint32_t widened = 0;
-  int filled = 0;
-  for (; filled < 8; filled += bits) widened = (widened << bits) | value;
-  return widened >> (filled - 8);
-}
-
-// Window pixels are 16 or 32 bits in the machine's byte order.
-uint32_t LoadPixel(const uint8_t* at, int bytesPerPixel) {
-  if (bytesPerPixel == 2) {
-    uint16_t pixel;
-    std::memcpy(&pixel, at, sizeof(pixel));
-    return pixel;
-  }
-  uint32_t pixel;
-  std::memcpy(&pixel, at, sizeof(pixel));
-  return pixel;
-}
-
-uint32_t ToArgb(uint32_t pixel, const win32::PixelFormat& format) {
-  return kOpaqueBlack | Channel(pixel, format.redMask) << 16 | Channel(pixel, format.greenMask) << 8 |
-         Channel(pixel, format.blueMask);
+// The window's pixels as the resolve fills them: packed by the codec, or copied from an R5G6B5
+// back buffer where the window's layout is that one.
+raster::ResolveSurface SurfaceOf(const win32::PixelView& view, const win32::PixelCodec& codec) {
+  return {view.pixels,
+          view.pitch,
+          view.width,
+          view.height,
+          codec.BytesPerPixel(),
+          view.format == win32::kRgb565 ? D3DFMT_R5G6B5 : D3DFMT_UNKNOWN,
+          [](const void* packer, const uint32_t* argb, int count, uint8_t* pixels) {
+            static_cast<const win32::PixelCodec*>(packer)->PackRow(argb, count, pixels);
+          },
+          &codec};
 }
 
 }  // namespace
@@ -75,14 +59,27 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   // A frame the window system does not take is reported, not claimed shown.
   win32::PixelView view{};
   if (!win32::LockWindowPixels(window, &view)) return D3DERR_DRIVERINTERNALERROR;
+  const win32::PixelCodec codec(view.format);
+  if (!codec.Storable()) return D3DERR_DRIVERINTERNALERROR;
   // Windowed, the frame is stretched over the client area, as the platform does; fullscreen, it
   // is scaled onto the whole screen with its aspect ratio kept.
   const raster::ColorBuffer& frame = *backBuffer_->Buffer();
   const raster::ViewPlacement placement = parameters_.Windowed
                                               ? raster::ViewPlacement{0, 0, view.width, view.height}
                                               : raster::Letterbox(frame.Width(), frame.Height(), view.width, view.height);
-  renderer_.ResolveToView(frame, view, placement);  // spread over the worker threads
-  KeepShownFrame(window, view, placement);
+  // The frame is resolved into the one kept for GetFrontBuffer and packed into the window's format
+  // from there, spread over the worker threads. The storage first: when it cannot be had, the frame
+  // kept before stays whole.
+  ShownFrame& shown = shownFrame_;
+  shown.argb.resize(static_cast<size_t>(frame.Width()) * static_cast<size_t>(frame.Height()));
+  shown.width = frame.Width();
+  shown.height = frame.Height();
+  shown.viewWidth = view.width;
+  shown.viewHeight = view.height;
+  shown.format = view.format;
+  shown.window = window;
+  shown.placement = placement;
+  renderer_.ResolveToSurface(frame, shown.argb.data(), SurfaceOf(view, codec), placement);
   if (!win32::PresentWindowPixels(window)) return D3DERR_DRIVERINTERNALERROR;
   if (!parameters_.Windowed && parameters_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
     WaitForNextRefresh();
@@ -92,22 +89,13 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destW
   return E_OUTOFMEMORY;
 }
 
-void Device::KeepShownFrame(HWND window, const win32::PixelView& view, const raster::ViewPlacement& placement) {
-  int bytesPerPixel = view.format.bitsPerPixel / 8;
-  if (bytesPerPixel != 2 && bytesPerPixel != 4) return;
-  ShownFrame& shown = shownFrame_;
-  // The storage first: when it cannot be had, the frame kept before stays whole.
-  shown.pixels.resize(static_cast<size_t>(view.width) * bytesPerPixel * view.height);
-  shown.placement = placement;
-  shown.width = view.width;
-  shown.height = view.height;
-  shown.pitch = view.width * bytesPerPixel;
-  shown.format = view.format;
-  shown.window = window;
-  for (int y = 0; y < view.height; ++y) {
-    std::memcpy(shown.pixels.data() + static_cast<size_t>(y) * shown.pitch,
-                view.pixels + static_cast<ptrdiff_t>(y) * view.pitch, shown.pitch);
+uint32_t Device::ShownFrame::ViewPixel(int x, int y) const {
+  if (x < placement.x || y < placement.y || x >= placement.x + placement.width || y >= placement.y + placement.height) {
+    return kOpaqueBlack;
   }
+  const int row = raster::NearestSource(y - placement.y, placement.height, height);
+  const int column = raster::NearestSource(x - placement.x, placement.width, width);
+  return argb[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
 }
 
 // Fullscreen frames follow the display's refresh: at most one per refresh period.
@@ -137,14 +125,9 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
   uint8_t* bits = image->Bits();
   const int pitch = image->Pitch();
   const ShownFrame& shown = shownFrame_;
-  const bool framed = !shown.pixels.empty() && IsWindow(shown.window);
+  const bool framed = !shown.argb.empty() && IsWindow(shown.window);
+  const win32::PixelCodec codec(shown.format);
   const auto row = [&](int y) { return reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * pitch); };
-  const auto shownPixel = [&](int x, int y) {
-    return ToArgb(LoadPixel(shown.pixels.data() + static_cast<size_t>(y) * shown.pitch +
-                                static_cast<size_t>(x) * static_cast<size_t>(shown.format.bitsPerPixel / 8),
-                            shown.format.bitsPerPixel / 8),
-                  shown.format);
-  };
 
   // Fullscreen, the screen shows the emulated mode scaled: each of its pixels is read back from the
   // centre of its scaled area, which for an enlargement is exactly the pixel presented.
@@ -157,7 +140,8 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
         continue;
       }
       const int sy = placed.y + raster::NearestSource(y, height, placed.height);
-      for (int x = 0; x < width; ++x) out[x] = shownPixel(placed.x + raster::NearestSource(x, width, placed.width), sy);
+      for (int x = 0; x < width; ++x) out[x] = shown.ViewPixel(placed.x + raster::NearestSource(x, width, placed.width), sy);
+      codec.QuantiseRow(out, width);
     }
     return D3D_OK;
   }
@@ -177,23 +161,13 @@ HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
   POINT origin{0, 0};
   if (!framed || !ClientToScreen(shown.window, &origin)) return D3D_OK;
   const int x0 = std::max<int>(0, origin.x);
-  const int x1 = std::min<int>(width, origin.x + shown.width);
-  const bool plainXrgb = shown.format.bitsPerPixel == 32 && shown.format.redMask == 0x00FF0000u &&
-                         shown.format.greenMask == 0x0000FF00u && shown.format.blueMask == 0x000000FFu;
-  for (int sy = 0; sy < shown.height; ++sy) {
+  const int x1 = std::min<int>(width, origin.x + shown.viewWidth);
+  for (int sy = 0; sy < shown.viewHeight; ++sy) {
     const int y = origin.y + sy;
     if (y < 0 || y >= height || x0 >= x1) continue;
     uint32_t* out = row(y);
-    if (plainXrgb) {
-      const uint8_t* source = shown.pixels.data() + static_cast<size_t>(sy) * shown.pitch;
-      for (int x = x0; x < x1; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, source + static_cast<ptrdiff_t>(x - origin.x) * 4, 4);
-        out[x] = kOpaqueBlack | pixel;
-      }
-      continue;
-    }
-    for (int x = x0; x < x1; ++x) out[x] = shownPixel(x - origin.x, sy);
+    for (int x = x0; x < x1; ++x) out[x] = shown.ViewPixel(x - origin.x, sy);
+    codec.QuantiseRow(out + x0, x1 - x0);
   }
   return D3D_OK;
 }

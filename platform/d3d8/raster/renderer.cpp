@@ -174,12 +174,13 @@ void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitc
   });
 }
 
-void Renderer::ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement) {
+void Renderer::ResolveToSurface(const ColorBuffer& buffer, uint32_t* frame, const ResolveSurface& surface,
+                                const ViewPlacement& placement) {
   const ColorBuffer::Impl& b = *buffer.impl();
   const std::vector<int> columns = NearestColumns(placement, b.width);
   constexpr int kBand = 16;
-  impl_->pool.Run((view.height + kBand - 1) / kBand, [&](int band) {
-    ResolveRowsToView(b, view, placement, columns.data(), band * kBand, std::min(view.height, (band + 1) * kBand));
+  impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
+    ResolveRowsToSurface(b, frame, surface, placement, columns.data(), band * kBand, std::min(b.height, (band + 1) * kBand));
   });
 }
 

@@ -39,11 +39,13 @@ class Renderer {
   // Draws with the state as it is now. depth may be null (no depth buffer bound).
   void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth);
 
-  // The box-filtered resolve of ColorBuffer, spread over the worker threads. Into a window surface
-  // it is scaled in the same pass: each pixel of the placement takes the frame pixel under its
-  // centre, and the rest of the surface is black.
+  // The box-filtered resolve of ColorBuffer, spread over the worker threads. Onto a surface, the
+  // frame is resolved into `frame` (0xAARRGGBB, the buffer's size) and scaled from there in the
+  // same pass: each pixel of the placement takes the frame pixel under its centre, and the rest of
+  // the surface is black.
   void ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes);
-  void ResolveToView(const ColorBuffer& buffer, const win32::PixelView& view, const ViewPlacement& placement);
+  void ResolveToSurface(const ColorBuffer& buffer, uint32_t* frame, const ResolveSurface& surface,
+                        const ViewPlacement& placement);
 
  private:
   struct Impl;

@@ -1,9 +1,8 @@
-// The resolve: the box filter over a pixel's samples, and the rows of a window surface scaled
-// from the frame.
+// The resolve: the box filter over a pixel's samples, and the rows of the surface a frame is shown
+// on, scaled from it.
 #include "platform/d3d8/raster/resolve.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "platform/d3d8/raster/target_storage.h"
 
@@ -30,14 +29,6 @@ uint32_t AverageSamples(const uint32_t* s, int n) {
 template <int kSamples>
 void AverageRow(const uint32_t* s, int width, int n, uint32_t* out) {
   for (int x = 0; x < width; ++x) out[x] = AverageSamples<kSamples>(s + static_cast<size_t>(x) * n, n);
-}
-
-// An 8-bit channel placed under a channel mask of a window surface.
-uint32_t PlaceChannel(uint32_t c8, uint32_t mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const uint32_t maxValue = mask >> shift;
-  return ((c8 * maxValue + 127) / 255) << shift;
 }
 
 }  // namespace
@@ -68,33 +59,6 @@ void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
   }
 }
 
-namespace {
-
-// 0xAARRGGBB words into a window surface's 16 or 32-bit pixels.
-void StoreRow(const uint32_t* argb, int count, uint8_t* dst, const win32::PixelFormat& f) {
-  if (f.bitsPerPixel == 32) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(dst);
-    if (f.redMask == 0x00FF0000u && f.greenMask == 0x0000FF00u && f.blueMask == 0x000000FFu) {
-      for (int x = 0; x < count; ++x) out[x] = argb[x] | 0xFF000000u;
-    } else {
-      for (int x = 0; x < count; ++x) {
-        const uint32_t c = argb[x];
-        out[x] = PlaceChannel((c >> 16) & 0xFF, f.redMask) | PlaceChannel((c >> 8) & 0xFF, f.greenMask) |
-                 PlaceChannel(c & 0xFF, f.blueMask);
-      }
-    }
-  } else if (f.bitsPerPixel == 16) {
-    uint16_t* out = reinterpret_cast<uint16_t*>(dst);
-    for (int x = 0; x < count; ++x) {
-      const uint32_t c = argb[x];
-      out[x] = static_cast<uint16_t>(PlaceChannel((c >> 16) & 0xFF, f.redMask) |
-                                     PlaceChannel((c >> 8) & 0xFF, f.greenMask) | PlaceChannel(c & 0xFF, f.blueMask));
-    }
-  }
-}
-
-}  // namespace
-
 int NearestSource(int index, int scaledSize, int size) {
   return static_cast<int>((2 * int64_t{index} + 1) * size / (2 * int64_t{scaledSize}));
 }
@@ -113,42 +77,56 @@ ViewPlacement Letterbox(int width, int height, int viewWidth, int viewHeight) {
   return {(viewWidth - scaledWidth) / 2, (viewHeight - scaledHeight) / 2, scaledWidth, scaledHeight};
 }
 
-void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
-                       const int* columns, int firstRow, int endRow) {
-  const win32::PixelFormat& f = view.format;
-  const size_t bytesPerPixel = static_cast<size_t>(f.bitsPerPixel / 8);
+int FirstShowing(int row, int scaledSize, int size) {
+  // NearestSource(i) >= row exactly when (2i + 1) * size >= 2 * scaledSize * row.
+  const int64_t excess = 2 * int64_t{scaledSize} * row - size;
+  if (excess <= 0) return 0;
+  return static_cast<int>((excess + 2 * int64_t{size} - 1) / (2 * int64_t{size}));
+}
+
+void ResolveRowsToSurface(const ColorBuffer::Impl& buffer, uint32_t* frame, const ResolveSurface& surface,
+                          const ViewPlacement& placement, const int* columns, int firstRow, int endRow) {
+  const size_t bytesPerPixel = static_cast<size_t>(surface.bytesPerPixel);
+  const size_t rowBytes = static_cast<size_t>(surface.width) * bytesPerPixel;
+  const auto surfaceRow = [&](int y) { return surface.pixels + static_cast<ptrdiff_t>(y) * surface.pitch; };
+  // The bars above and below the placement go with the first and the last frame row.
+  if (firstRow == 0) {
+    for (int y = 0; y < placement.y; ++y) std::fill_n(surfaceRow(y), rowBytes, uint8_t{0});
+  }
+  if (endRow == buffer.height) {
+    for (int y = placement.y + placement.height; y < surface.height; ++y) std::fill_n(surfaceRow(y), rowBytes, uint8_t{0});
+  }
   const bool sameWidth = placement.width == buffer.width;
-  const bool straight = sameWidth && buffer.samples == 1 && f.bitsPerPixel == 16 && buffer.format == D3DFMT_R5G6B5 &&
-                        f.redMask == 0xF800 && f.greenMask == 0x07E0 && f.blueMask == 0x001F;
-  thread_local std::vector<uint32_t> line, scaled;
-  line.resize(static_cast<size_t>(buffer.width));
+  const bool copied = sameWidth && buffer.samples == 1 && buffer.format == surface.storedAs;
+  const size_t left = static_cast<size_t>(placement.x) * bytesPerPixel;
+  const size_t right = static_cast<size_t>(placement.x + placement.width) * bytesPerPixel;
+  thread_local std::vector<uint32_t> scaled;
   scaled.resize(static_cast<size_t>(placement.width));
-  int resolvedRow = -1;  // rows shown twice or more (an upscale) are resolved once
-  for (int y = firstRow; y < endRow; ++y) {
-    uint8_t* dst = view.pixels + static_cast<size_t>(y) * view.pitch;
-    if (y < placement.y || y >= placement.y + placement.height) {
-      std::fill_n(dst, static_cast<size_t>(view.width) * bytesPerPixel, uint8_t{0});
-      continue;
-    }
-    std::fill_n(dst, static_cast<size_t>(placement.x) * bytesPerPixel, uint8_t{0});
-    const size_t right = static_cast<size_t>(placement.x + placement.width);
-    std::fill_n(dst + right * bytesPerPixel, (static_cast<size_t>(view.width) - right) * bytesPerPixel, uint8_t{0});
-    uint8_t* out = dst + static_cast<size_t>(placement.x) * bytesPerPixel;
-    const int sourceRow = NearestSource(y - placement.y, placement.height, buffer.height);
-    if (straight) {
-      std::copy_n(buffer.Row(sourceRow), static_cast<size_t>(buffer.width) * 2, out);
-      continue;
-    }
-    if (sourceRow != resolvedRow) {
-      ResolveRowToArgb(buffer, sourceRow, line.data());
-      resolvedRow = sourceRow;
-    }
-    const uint32_t* argb = line.data();
+  int y = placement.y + FirstShowing(firstRow, placement.height, buffer.height);
+  for (int row = firstRow; row < endRow; ++row) {
+    uint32_t* argb = frame + static_cast<size_t>(row) * buffer.width;
+    ResolveRowToArgb(buffer, row, argb);
+    const int end = placement.y + FirstShowing(row + 1, placement.height, buffer.height);
+    if (y == end) continue;  // a frame row no surface row shows
+    const uint32_t* shown = argb;
     if (!sameWidth) {
-      for (int x = 0; x < placement.width; ++x) scaled[static_cast<size_t>(x)] = line[static_cast<size_t>(columns[x])];
-      argb = scaled.data();
+      for (int x = 0; x < placement.width; ++x) scaled[static_cast<size_t>(x)] = argb[columns[x]];
+      shown = scaled.data();
     }
-    StoreRow(argb, placement.width, out, f);
+    // A row shown twice or more (an enlargement) is packed once.
+    const uint8_t* first = surfaceRow(y) + left;
+    for (const int begin = y; y < end; ++y) {
+      uint8_t* out = surfaceRow(y);
+      std::fill_n(out, left, uint8_t{0});
+      std::fill_n(out + right, rowBytes - right, uint8_t{0});
+      if (y > begin) {
+        std::copy_n(first, right - left, out + left);
+      } else if (copied) {
+        std::copy_n(buffer.Row(row), right - left, out + left);
+      } else {
+        surface.pack(surface.packer, shown, placement.width, out + left);
+      }
+    }
   }
 }
 

@@ -1,17 +1,15 @@
-// The resolve: a colour buffer's samples box-filtered into 0xAARRGGBB words, or into a window
-// surface's pixels, scaled onto a placement with black around it. The only part of the raster
-// stage that knows a window surface (win32::PixelView).
+// The resolve: a colour buffer's samples box-filtered into 0xAARRGGBB words, and from those into
+// the pixels of the surface the frame is shown on, scaled onto a placement with black around it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/d3d8/raster/targets.h"
-#include "platform/win32/window_system.h"
 
 namespace d3d8::raster {
 
-// Where a frame lands on a window surface, in its pixels: scaled to width x height at (x, y).
+// Where a frame lands on the surface it is shown on, in its pixels: scaled to width x height at (x, y).
 struct ViewPlacement {
   int x, y, width, height;
 };
@@ -22,14 +20,36 @@ ViewPlacement Letterbox(int width, int height, int viewWidth, int viewHeight);
 // `scaledSize`.
 int NearestSource(int index, int scaledSize, int size);
 
+// The first of `scaledSize` pixels whose NearestSource is `row` or later (scaledSize for `size`):
+// the pixels [FirstShowing(r), FirstShowing(r + 1)) show frame pixel r.
+int FirstShowing(int row, int scaledSize, int size);
+
 // One row of the box-filtered resolve into 0xAARRGGBB words.
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
-// Rows [firstRow, endRow) of a window surface (16 or 32 bits with channel masks) from the resolve:
-// each pixel of the placement takes the frame pixel under its centre, `columns` naming the frame
-// column of each placement column (NearestColumns); the rest of the row is black. The placement
-// lies inside the view. Rows are independent, so callers may split them over threads.
-void ResolveRowsToView(const ColorBuffer::Impl& buffer, const win32::PixelView& view, const ViewPlacement& placement,
-                       const int* columns, int firstRow, int endRow);
+
+// The surface a frame is shown on, as the resolve sees it: rows of pixels in a layout the caller
+// knows, which `pack` fills from 0xAARRGGBB words (`packer` is its own argument). Black is all bits
+// 0. `storedAs` names the render-target format whose stored rows are the surface's pixels as they
+// are (rows of such a frame are copied), D3DFMT_UNKNOWN for none.
+struct ResolveSurface {
+  uint8_t* pixels;
+  int pitch;  // bytes per row
+  int width;
+  int height;
+  int bytesPerPixel;
+  D3DFORMAT storedAs;
+  void (*pack)(const void* packer, const uint32_t* argb, int count, uint8_t* pixels);
+  const void* packer;
+};
+
+// Frame rows [firstRow, endRow) resolved into `frame` (0xAARRGGBB, the buffer's width a row), and
+// every row of the surface that shows them: each pixel of the placement takes the frame pixel under
+// its centre, `columns` naming the frame column of each placement column (NearestColumns). The
+// rest of a row is black, and so are the rows above the placement (with row 0) and below it (with
+// the last row). The placement lies inside the surface. Calls for disjoint rows touch disjoint
+// memory, so callers may split the rows over threads.
+void ResolveRowsToSurface(const ColorBuffer::Impl& buffer, uint32_t* frame, const ResolveSurface& surface,
+                          const ViewPlacement& placement, const int* columns, int firstRow, int endRow);
 std::vector<int> NearestColumns(const ViewPlacement& placement, int width);
 
 }  // namespace d3d8::raster

@@ -40,12 +40,8 @@ PixelCodec::PixelCodec(const PixelFormat& format) {
   }
   if (!storable) return;
   bytesPerPixel_ = format.bitsPerPixel / 8;
-  const auto is = [&format](const PixelFormat& known) {
-    return format.bitsPerPixel == known.bitsPerPixel && format.redMask == known.redMask &&
-           format.greenMask == known.greenMask && format.blueMask == known.blueMask;
-  };
-  if (is(kXrgb8888)) layout_ = Layout::kXrgb8888;
-  if (is(kRgb565)) layout_ = Layout::kRgb565;
+  if (format == kXrgb8888) layout_ = Layout::kXrgb8888;
+  if (format == kRgb565) layout_ = Layout::kRgb565;
 }
 
 uint32_t PixelCodec::Pack(uint32_t argb) const {

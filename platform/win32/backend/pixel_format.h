@@ -21,6 +21,7 @@ struct PixelFormat {
   uint32_t redMask;
   uint32_t greenMask;
   uint32_t blueMask;
+  bool operator==(const PixelFormat&) const = default;
 };
 
 inline constexpr PixelFormat kXrgb8888{32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};

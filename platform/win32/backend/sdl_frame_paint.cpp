@@ -1,76 +1,37 @@
 #include "platform/win32/backend/sdl_frame_paint.h"
 
+#include "platform/win32/canvas.h"
+#include "platform/win32/system_colours.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace win32::sdl {
 
 namespace {
 
-constexpr uint32_t kFace = 0xFFD4D0C8;
-constexpr uint32_t kLight = 0xFFD4D0C8;
-constexpr uint32_t kHighlight = 0xFFFFFFFF;
-constexpr uint32_t kShadow = 0xFF808080;
-constexpr uint32_t kDarkShadow = 0xFF404040;
-constexpr uint32_t kCaptionLeft = 0x0A246A;
-constexpr uint32_t kCaptionRight = 0xA6CAF0;
-constexpr uint32_t kInactiveCaptionLeft = 0x808080;
-constexpr uint32_t kInactiveCaptionRight = 0xC0C0C0;
-constexpr uint32_t kTitleText = 0xFFFFFF;
-constexpr uint32_t kInactiveTitleText = 0xD4D0C8;
-constexpr uint32_t kGlyph = 0xFF000000;
+using system_colour::kDarkShadow;
+using system_colour::kFace;
+using system_colour::kHighlight;
+using system_colour::kLight;
+using system_colour::kShadow;
+constexpr uint32_t kGlyph = system_colour::kText;
 
 constexpr int kButtonWidth = 16;   // SM_CXSIZE less its margins
 constexpr int kButtonHeight = 14;  // SM_CYSIZE less its margins
 constexpr int kButtonMargin = 2;   // from the caption's right end and top
 constexpr int kTitleIndent = 3;
 
-class Canvas {
- public:
-  Canvas(uint32_t* pixels, int width, int height, int pitch)
-      : pixels_(pixels), width_(width), height_(height), pitch_(pitch) {}
-
-  void Fill(int left, int top, int right, int bottom, uint32_t colour) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, width_);
-    bottom = std::min(bottom, height_);
-    for (int y = top; y < bottom; ++y) std::fill(Row(y) + left, Row(y) + std::max(left, right), colour);
-  }
-  void Dot(int x, int y, uint32_t colour) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) Row(y)[x] = colour;
-  }
-  // Mixes `colour` (0xRRGGBB) over what is there by an 8-bit coverage.
-  void Blend(int x, int y, uint32_t colour, int coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
-    uint32_t& pixel = Row(y)[x];
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int under = static_cast<int>((pixel >> shift) & 0xFF);
-      const int over = static_cast<int>((colour >> shift) & 0xFF);
-      out |= static_cast<uint32_t>(under + ((over - under) * coverage + 127) / 255) << shift;
-    }
-    pixel = out;
-  }
-  // One ring of an edge: top and left in `topLeft`, bottom and right in `bottomRight`.
-  void Ring(int left, int top, int right, int bottom, uint32_t topLeft, uint32_t bottomRight) {
-    if (right - left < 1 || bottom - top < 1) return;
-    Fill(left, top, right, top + 1, topLeft);
-    Fill(left, top, left + 1, bottom, topLeft);
-    Fill(left, bottom - 1, right, bottom, bottomRight);
-    Fill(right - 1, top, right, bottom, bottomRight);
-  }
-
- private:
-  uint32_t* Row(int y) { return pixels_ + static_cast<size_t>(y) * static_cast<size_t>(pitch_); }
-  uint32_t* pixels_;
-  int width_;
-  int height_;
-  int pitch_;
-};
+// One ring of an edge: top and left in `topLeft`, bottom and right in `bottomRight`.
+void Ring(Canvas& canvas, int left, int top, int right, int bottom, uint32_t topLeft, uint32_t bottomRight) {
+  if (right - left < 1 || bottom - top < 1) return;
+  canvas.Fill({left, top, right, top + 1}, topLeft);
+  canvas.Fill({left, top, left + 1, bottom}, topLeft);
+  canvas.Fill({left, bottom - 1, right, bottom}, bottomRight);
+  canvas.Fill({right - 1, top, right, bottom}, bottomRight);
+}
 
 uint32_t Mix(uint32_t from, uint32_t to, int step, int steps) {
-  uint32_t out = 0xFF000000u;
+  uint32_t out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const int a = static_cast<int>((from >> shift) & 0xFF);
     const int b = static_cast<int>((to >> shift) & 0xFF);
@@ -86,23 +47,23 @@ RECT CaptionBand(const FramePicture& picture) {
 }
 
 void PaintCloseBox(Canvas& canvas, const RECT& box, bool pressed) {
-  canvas.Fill(box.left, box.top, box.right, box.bottom, kFace);
+  canvas.Fill(box, kFace);
   if (pressed) {
-    canvas.Ring(box.left, box.top, box.right, box.bottom, kDarkShadow, kHighlight);
-    canvas.Ring(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, kShadow, kLight);
+    Ring(canvas, box.left, box.top, box.right, box.bottom, kDarkShadow, kHighlight);
+    Ring(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, kShadow, kLight);
   } else {
-    canvas.Ring(box.left, box.top, box.right, box.bottom, kHighlight, kDarkShadow);
-    canvas.Ring(box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, kLight, kShadow);
+    Ring(canvas, box.left, box.top, box.right, box.bottom, kHighlight, kDarkShadow);
+    Ring(canvas, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, kLight, kShadow);
   }
   // Two crossing strokes, two pixels thick, 8 x 7 in the middle of the button.
   const int shift = pressed ? 1 : 0;
   const int left = box.left + (kButtonWidth - 8) / 2 + shift;
   const int top = box.top + (kButtonHeight - 7) / 2 + shift;
   for (int row = 0; row < 7; ++row) {
-    canvas.Dot(left + row, top + row, kGlyph);
-    canvas.Dot(left + row + 1, top + row, kGlyph);
-    canvas.Dot(left + 6 - row, top + row, kGlyph);
-    canvas.Dot(left + 7 - row, top + row, kGlyph);
+    canvas.Pixel(left + row, top + row, kGlyph);
+    canvas.Pixel(left + row + 1, top + row, kGlyph);
+    canvas.Pixel(left + 6 - row, top + row, kGlyph);
+    canvas.Pixel(left + 7 - row, top + row, kGlyph);
   }
 }
 
@@ -136,24 +97,24 @@ RECT CloseBoxRect(const FramePicture& picture) {
 }
 
 void PaintFrame(const FramePicture& picture, text::Face* face, uint32_t* argb, int pitchPixels) {
-  Canvas canvas(argb, picture.width, picture.height, pitchPixels);
+  Canvas canvas(PixelView{reinterpret_cast<uint8_t*>(argb), pitchPixels * 4, picture.width, picture.height, kXrgb8888});
   const int w = picture.width;
   const int h = picture.height;
-  canvas.Fill(0, 0, w, h, kFace);
+  canvas.Fill({0, 0, w, h}, kFace);
   if (picture.insets.left >= 2) {
-    canvas.Ring(0, 0, w, h, kLight, kDarkShadow);
-    canvas.Ring(1, 1, w - 1, h - 1, kHighlight, kShadow);
+    Ring(canvas, 0, 0, w, h, kLight, kDarkShadow);
+    Ring(canvas, 1, 1, w - 1, h - 1, kHighlight, kShadow);
   } else if (picture.insets.left == 1) {
-    canvas.Ring(0, 0, w, h, kDarkShadow, kDarkShadow);
+    Ring(canvas, 0, 0, w, h, kDarkShadow, kDarkShadow);
   }
 
   const RECT band = CaptionBand(picture);
   if (picture.insets.top - picture.insets.left < kCaptionHeight) return;  // no caption
   const int span = static_cast<int>(band.right - band.left);
-  const uint32_t left = picture.active ? kCaptionLeft : kInactiveCaptionLeft;
-  const uint32_t right = picture.active ? kCaptionRight : kInactiveCaptionRight;
+  const uint32_t left = picture.active ? system_colour::kActiveCaption : system_colour::kInactiveCaption;
+  const uint32_t right = picture.active ? system_colour::kGradientActiveCaption : system_colour::kGradientInactiveCaption;
   for (int x = 0; x < span; ++x) {
-    canvas.Fill(band.left + x, band.top, band.left + x + 1, band.bottom, Mix(left, right, x, span - 1));
+    canvas.Fill({band.left + x, band.top, band.left + x + 1, band.bottom}, Mix(left, right, x, span - 1));
   }
   const RECT box = CloseBoxRect(picture);
   int titleRight = band.right - kButtonMargin;
@@ -162,7 +123,7 @@ void PaintFrame(const FramePicture& picture, text::Face* face, uint32_t* argb, i
     titleRight = box.left - kButtonMargin;
   }
   if (face && picture.title) {
-    PaintTitle(canvas, band, titleRight, picture.title, picture.active ? kTitleText : kInactiveTitleText, *face);
+    PaintTitle(canvas, band, titleRight, picture.title, picture.active ? system_colour::kCaptionText : system_colour::kInactiveCaptionText, *face);
   }
 }
 

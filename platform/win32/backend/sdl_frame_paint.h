@@ -22,8 +22,9 @@ struct FramePicture {
 // The close box in frame coordinates; empty when the frame has none or is too small for one.
 RECT CloseBoxRect(const FramePicture& picture);
 
-// Paints the whole outer rectangle into 0xAARRGGBB rows of `pitchPixels`; the client area is left
-// in the face colour (the client window covers it). `face` may be null: the title is then left out.
+// Paints the whole outer rectangle into X8R8G8B8 rows (kXrgb8888) of `pitchPixels`; the client
+// area is left in the face colour (the client window covers it). `face` may be null: the title is
+// then left out.
 void PaintFrame(const FramePicture& picture, text::Face* face, uint32_t* argb, int pitchPixels);
 
 }  // namespace win32::sdl

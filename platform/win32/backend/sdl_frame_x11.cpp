@@ -1,6 +1,8 @@
 #include "platform/win32/backend/sdl_frame_x11.h"
 
+#include "platform/win32/backend/pixel_format.h"
 #include "platform/win32/backend/sdl_x11_connection.h"
+#include "platform/win32/system_colours.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -36,13 +38,10 @@ Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
   return named;
 }
 
-// Scales an 8-bit channel into a visual's mask.
-unsigned long ToMask(uint32_t value, unsigned long mask) {
-  if (!mask) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  const unsigned long width = mask >> shift;
-  return ((value * width + 127) / 255) << shift;
+// The pixel layout of a visual's colours; packing needs the masks alone.
+PixelCodec CodecOf(const Visual* visual, int bitsPerPixel) {
+  return PixelCodec(PixelFormat{bitsPerPixel, static_cast<uint32_t>(visual->red_mask),
+                                static_cast<uint32_t>(visual->green_mask), static_cast<uint32_t>(visual->blue_mask)});
 }
 
 }  // namespace
@@ -73,8 +72,7 @@ X11FrameWindows::Id X11FrameWindows::Create(int x, int y, int width, int height)
   // Cleared to the face colour of the classic look, so that an expose shows no flash before the
   // picture is put on it.
   const Visual* visual = DefaultVisual(display, screen);
-  const unsigned long face = ToMask(0xD4, visual->red_mask) | ToMask(0xD0, visual->green_mask) |
-                             ToMask(0xC8, visual->blue_mask);
+  const unsigned long face = CodecOf(visual, DefaultDepth(display, screen)).Pack(system_colour::kFace);
   const ::Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y,
                                               static_cast<unsigned>(std::max(width, 1)),
                                               static_cast<unsigned>(std::max(height, 1)), 0, 0, face);
@@ -132,14 +130,10 @@ void X11FrameWindows::Draw(Id window, const uint32_t* argb, int pitchPixels, int
     XDestroyImage(image);
     return;
   }
+  const PixelCodec codec = CodecOf(visual, image->bits_per_pixel);
   for (int row = 0; row < height; ++row) {
     const uint32_t* source = argb + static_cast<size_t>(y + row) * static_cast<size_t>(pitchPixels) + x;
-    for (int column = 0; column < width; ++column) {
-      const uint32_t pixel = source[column];
-      XPutPixel(image, column, row,
-                ToMask((pixel >> 16) & 0xFF, image->red_mask) | ToMask((pixel >> 8) & 0xFF, image->green_mask) |
-                    ToMask(pixel & 0xFF, image->blue_mask));
-    }
+    for (int column = 0; column < width; ++column) XPutPixel(image, column, row, codec.Pack(source[column]));
   }
   GC gc = DefaultGC(display, screen);
   XPutImage(display, window, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));

@@ -1,5 +1,6 @@
 #include "platform/win32/backend/sdl_x11_screen.h"
 
+#include "platform/win32/backend/pixel_format.h"
 #include "platform/win32/backend/sdl_x11_connection.h"
 
 #include <X11/Xlib.h>
@@ -10,28 +11,6 @@
 namespace win32::sdl {
 
 namespace {
-
-// The position of a mask's lowest bit and its width, to scale a channel to 8 bits.
-struct Channel {
-  int shift = 0;
-  int bits = 0;
-  explicit Channel(unsigned long mask) {
-    if (!mask) return;
-    while (!(mask & 1)) {
-      mask >>= 1;
-      ++shift;
-    }
-    while (mask & 1) {
-      mask >>= 1;
-      ++bits;
-    }
-  }
-  uint32_t Extract(unsigned long pixel) const {
-    if (bits == 0) return 0;
-    const uint32_t value = static_cast<uint32_t>(pixel >> shift) & ((1u << bits) - 1);
-    return bits >= 8 ? value >> (bits - 8) : (value * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
-  }
-};
 
 // Errors of a read (a screen that changed size, for instance) must not end the process, which is
 // what Xlib's default handler does.
@@ -71,20 +50,19 @@ bool X11Screen::Read(uint32_t* argb, int width, int height, int pitchBytes) {
     return false;
   }
 
-  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
-  const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
-                      image->green_mask == 0xFF00 && image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+  // XGetPixel gives each pixel as a number whatever the image's byte order; rows of 32-bit
+  // little-endian pixels are the codec's own and are converted whole.
+  const PixelCodec codec(PixelFormat{image->bits_per_pixel, static_cast<uint32_t>(image->red_mask),
+                                     static_cast<uint32_t>(image->green_mask), static_cast<uint32_t>(image->blue_mask)});
+  const bool rows = codec.Storable() && image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int y = 0; y < readHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes);
-    if (direct) {
-      const auto* source = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
-      for (int x = 0; x < readWidth; ++x) row[x] = 0xFF000000u | (source[x] & 0x00FFFFFFu);
+    if (rows) {
+      codec.UnpackRow(reinterpret_cast<const uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line,
+                      readWidth, row);
       continue;
     }
-    for (int x = 0; x < readWidth; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      row[x] = 0xFF000000u | red.Extract(pixel) << 16 | green.Extract(pixel) << 8 | blue.Extract(pixel);
-    }
+    for (int x = 0; x < readWidth; ++x) row[x] = codec.Unpack(static_cast<uint32_t>(XGetPixel(image, x, y)));
   }
   XDestroyImage(image);
   return true;

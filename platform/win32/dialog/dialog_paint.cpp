@@ -5,21 +5,21 @@
 #include <string>
 
 #include "platform/win32/dialog/dialog_manager.h"
-#include "platform/win32/dialog/dialog_manager_canvas.h"
+#include "platform/win32/dialog/dialog_text.h"
+#include "platform/win32/system_colours.h"
 #include "platform/win32/window_system.h"
 
 namespace win32::dialog {
 namespace {
 
-// The classic scheme's system colours.
-constexpr uint32_t kFace = 0xD4D0C8;        // COLOR_BTNFACE
-constexpr uint32_t kHighlight = 0xFFFFFF;   // COLOR_BTNHIGHLIGHT
-constexpr uint32_t kShadow = 0x808080;      // COLOR_BTNSHADOW
-constexpr uint32_t kDarkShadow = 0x404040;  // COLOR_3DDKSHADOW
-constexpr uint32_t kText = 0x000000;        // COLOR_BTNTEXT
-constexpr uint32_t kGrayText = 0x808080;    // COLOR_GRAYTEXT
-constexpr uint32_t kWindow = 0xFFFFFF;      // COLOR_WINDOW: the inside of check boxes and radio circles
-constexpr uint32_t kWindowFrame = 0x000000; // COLOR_WINDOWFRAME: the default push button's outline
+using system_colour::kDarkShadow;
+using system_colour::kFace;
+using system_colour::kGrayText;
+using system_colour::kHighlight;
+using system_colour::kShadow;
+using system_colour::kText;
+using system_colour::kWindow;  // the inside of check boxes and radio circles
+using system_colour::kWindowFrame;  // the default push button's outline
 
 constexpr int kCheckBoxSize = 13;
 constexpr int kTextGap = 4;          // between a check box or radio circle and its caption

@@ -1,7 +1,6 @@
 // The in-memory window system: a screen of the configured mode, windows with pixel surfaces in the
 // screen's format, presented frames kept as 0xAARRGGBB, and input driven by a test.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -39,22 +38,7 @@ using backend::NativeWindow;
 // that never ends the loop it drives fails instead of hanging the test.
 constexpr int kIdleCallLimit = 100000;
 
-PixelFormat FormatFor(int bitsPerPixel) {
-  if (bitsPerPixel == 16) return {16, 0xF800, 0x07E0, 0x001F};
-  return {32, 0x00FF0000, 0x0000FF00, 0x000000FF};
-}
-
-uint32_t ToArgb(const uint8_t* pixel, const PixelFormat& format) {
-  if (format.bitsPerPixel == 16) {
-    uint16_t v;
-    std::memcpy(&v, pixel, 2);
-    const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-    return 0xFF000000u | ((r * 255 + 15) / 31) << 16 | ((g * 255 + 31) / 63) << 8 | (b * 255 + 15) / 31;
-  }
-  uint32_t v;
-  std::memcpy(&v, pixel, 4);
-  return 0xFF000000u | (v & 0x00FFFFFFu);
-}
+PixelFormat FormatFor(int bitsPerPixel) { return bitsPerPixel == 16 ? kRgb565 : kXrgb8888; }
 
 class HeadlessBackend;
 HeadlessBackend* current = nullptr;
@@ -105,15 +89,13 @@ class HeadlessBackend final : public backend::Backend {
   bool Present(NativeWindow* window) override {
     const int width = window->client.right - window->client.left;
     const int height = window->client.bottom - window->client.top;
-    const int bytesPerPixel = window->format.bitsPerPixel / 8;
+    const PixelCodec codec(window->format);
     window->presentedWidth = width;
     window->presentedHeight = height;
     window->presented.resize(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-      const uint8_t* row = window->surface.data() + static_cast<size_t>(y) * window->pitch;
-      for (int x = 0; x < width; ++x) {
-        window->presented[static_cast<size_t>(y) * width + x] = ToArgb(row + x * bytesPerPixel, window->format);
-      }
+      codec.UnpackRow(window->surface.data() + static_cast<size_t>(y) * window->pitch, width,
+                      window->presented.data() + static_cast<size_t>(y) * width);
     }
     ++window->presentCount;
     return true;

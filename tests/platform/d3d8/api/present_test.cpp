@@ -93,9 +93,10 @@ TEST_F(PresentTest, FrontBufferOfA16BitScreenWidensTheChannels) {
   D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_R5G6B5);
   ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
             D3D_OK);
-  // Exact in 5-6-5: 16/31 red, 16/63 green, 24/31 blue, each widened by repeating its top bits.
-  const D3DCOLOR colour = 0xFF8441C6;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+  // 16/31 red, 16/63 green, 24/31 blue in 5-6-5, each widened to the nearest 8-bit value: the
+  // blue is 197, where repeating its top bits would give 198.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF8441C6, 1.0f, 0);
+  const D3DCOLOR colour = 0xFF8441C5;
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   IDirect3DSurface8* surface = nullptr;
   ASSERT_EQ(device->CreateImageSurface(64, 32, D3DFMT_A8R8G8B8, &surface), D3D_OK);

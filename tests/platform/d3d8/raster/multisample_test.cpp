@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <utility>
 
 #include "platform/d3d8/raster/renderer.h"
+#include "platform/d3d8/raster/target_storage.h"
 #include "tests/platform/d3d8/raster/scene.h"
 
 namespace d3d8::raster::testing {
@@ -89,10 +91,19 @@ TEST_P(EveryLevel, ClearFillsEverySampleAndResolvesToTheView) {
   EXPECT_NEAR(scene.Depth(7, 3, samples - 1), 0.75f, 1.0f / 16777215);
   EXPECT_NEAR(scene.Depth(0, 0, 0), 0.75f, 1.0f / 16777215);
   std::vector<uint16_t> pixels(8 * 4, 0);
-  win32::PixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 16, 8, 4, win32::PixelFormat{16, 0xF800, 0x07E0, 0x001F}};
-  scene.renderer->ResolveToView(*scene.color, view, {0, 0, 8, 4});
+  std::vector<uint32_t> frame(8 * 4, 0);
+  const ResolveSurface surface{reinterpret_cast<uint8_t*>(pixels.data()), 16, 8, 4, 2, D3DFMT_R5G6B5,
+                               [](const void*, const uint32_t* argb, int count, uint8_t* out) {
+                                 for (int x = 0; x < count; ++x) {
+                                   const uint16_t pixel = ArgbTo565(argb[x]);
+                                   std::memcpy(out + 2 * x, &pixel, 2);
+                                 }
+                               },
+                               nullptr};
+  scene.renderer->ResolveToSurface(*scene.color, frame.data(), surface, {0, 0, 8, 4});
   const uint16_t expected = static_cast<uint16_t>((16 << 11) | (48 << 5) | 16);
   for (uint16_t p : pixels) EXPECT_EQ(p, expected);
+  for (uint32_t p : frame) EXPECT_EQ(p, R565ToArgb(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(2, 17));

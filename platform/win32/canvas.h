@@ -1,17 +1,19 @@
-// Drawing into a window's pixels in whatever layout the window system gave (16 or 32 bits, by
-// channel masks): filled rectangles, lines, pixel patterns and antialiased text, all clipped.
+// Drawing into pixels in any layout the pixel-format codec stores: filled rectangles, lines, pixel
+// patterns and coverage blends, all clipped. The dialog controls and our own window frames are
+// drawn with it.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/text/text.h"
+#include "platform/win32/backend/pixel_format.h"
 #include "platform/win32/window_system.h"
 
-namespace win32::dialog {
+namespace win32 {
 
 // Colours are 0xRRGGBB.
 class Canvas {
  public:
+  // A view in a layout the codec cannot store (or without pixels) is drawn nothing into.
   explicit Canvas(const PixelView& view);
 
   int Width() const { return view_.width; }
@@ -28,27 +30,15 @@ class Canvas {
   void DottedFrame(const RECT& rect, uint32_t rgb);
   // Mixes the colour over what is there by coverage (0..255).
   void Blend(int x, int y, uint32_t rgb, int coverage);
-  uint32_t ReadPixel(int x, int y) const;
+  uint32_t ReadPixel(int x, int y) const;  // 0 outside the view
 
  private:
-  struct Channel {
-    int shift;
-    int bits;
-  };
-  static Channel ChannelOf(uint32_t mask);
   bool Visible(int x, int y) const;
-  uint32_t Pack(uint32_t rgb) const;
-  uint32_t Unpack(uint32_t pixel) const;
-  uint32_t Load(int x, int y) const;
-  void Store(int x, int y, uint32_t pixel);
+  uint8_t* At(int x, int y) const;
 
   PixelView view_;
-  int bytesPerPixel_;
-  Channel red_, green_, blue_;
+  PixelCodec codec_;
   RECT clip_;
 };
 
-// Draws a run of text with its baseline at y; returns the pen position after it.
-int DrawText(Canvas& canvas, text::Face& face, int x, int baseline, const char* text, uint32_t rgb);
-
-}  // namespace win32::dialog
+}  // namespace win32

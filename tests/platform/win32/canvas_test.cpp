@@ -1,14 +1,14 @@
-// The dialog's drawing surface: colours packed by channel masks, blending and clipping.
+// The canvas: colours packed by channel masks, blending and clipping.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/win32/dialog/dialog_manager_canvas.h"
+#include "platform/win32/canvas.h"
 
 namespace {
 
 using win32::PixelFormat;
-using win32::dialog::Canvas;
+using win32::Canvas;
 
 struct Surface {
   Surface(int width, int height, PixelFormat format)
