@@ -73,9 +73,4 @@ void Canvas::Blend(int x, int y, uint32_t rgb, int coverage) {
   codec_.Store(At(x, y), codec_.Pack(mixed));
 }
 
-uint32_t Canvas::ReadPixel(int x, int y) const {
-  if (!codec_.Storable() || !view_.pixels || x < 0 || y < 0 || x >= view_.width || y >= view_.height) return 0;
-  return codec_.Unpack(codec_.Load(At(x, y))) & 0x00FFFFFFu;
-}
-
 }  // namespace win32

@@ -16,8 +16,6 @@ class Canvas {
   // A view in a layout the codec cannot store (or without pixels) is drawn nothing into.
   explicit Canvas(const PixelView& view);
 
-  int Width() const { return view_.width; }
-  int Height() const { return view_.height; }
   // Drawing outside the clip rectangle (always within the view) is dropped.
   void SetClip(const RECT& clip);
   void ResetClip();
@@ -30,7 +28,6 @@ class Canvas {
   void DottedFrame(const RECT& rect, uint32_t rgb);
   // Mixes the colour over what is there by coverage (0..255).
   void Blend(int x, int y, uint32_t rgb, int coverage);
-  uint32_t ReadPixel(int x, int y) const;  // 0 outside the view
 
  private:
   bool Visible(int x, int y) const;

@@ -20,6 +20,11 @@ struct Surface {
     for (int i = 0; i < size; ++i) value |= static_cast<uint32_t>(bytes[y * view.pitch + x * size + i]) << (8 * i);
     return value;
   }
+  // The colour (0xRRGGBB) that pixel shows.
+  uint32_t Colour(int x, int y) const {
+    const win32::PixelCodec codec(view.format);
+    return codec.Unpack(Raw(x, y)) & 0x00FFFFFFu;
+  }
   std::vector<uint8_t> bytes;  // a guard tail beyond the rows stays 0xAB
   win32::PixelView view;
 };
@@ -50,8 +55,8 @@ TEST(Canvas, PacksByChannelMasks) {
     canvas.Pixel(1, 1, 0xFF0000);
     EXPECT_EQ(surface.Raw(1, 1), c.red);
     EXPECT_EQ(surface.Raw(3, 2), c.face);
-    EXPECT_EQ(canvas.ReadPixel(3, 2), c.faceBack);
-    EXPECT_EQ(canvas.ReadPixel(1, 1), 0xFF0000u);
+    EXPECT_EQ(surface.Colour(3, 2), c.faceBack);
+    EXPECT_EQ(surface.Colour(1, 1), 0xFF0000u);
     const size_t used = static_cast<size_t>(surface.view.pitch) * 3;
     for (size_t i = used; i < surface.bytes.size(); ++i) ASSERT_EQ(surface.bytes[i], 0xAB) << i;
   }
@@ -64,9 +69,9 @@ TEST(Canvas, BlendsByCoverage) {
   canvas.Blend(0, 0, 0x000000, 128);
   canvas.Blend(1, 0, 0x000000, 0);
   canvas.Blend(2, 0, 0x204060, 255);
-  EXPECT_EQ(canvas.ReadPixel(0, 0), 0x7F7F7Fu);
-  EXPECT_EQ(canvas.ReadPixel(1, 0), 0xFFFFFFu);
-  EXPECT_EQ(canvas.ReadPixel(2, 0), 0x204060u);
+  EXPECT_EQ(surface.Colour(0, 0), 0x7F7F7Fu);
+  EXPECT_EQ(surface.Colour(1, 0), 0xFFFFFFu);
+  EXPECT_EQ(surface.Colour(2, 0), 0x204060u);
 }
 
 TEST(Canvas, ClipsToTheClipRectangleAndTheView) {
@@ -78,13 +83,13 @@ TEST(Canvas, ClipsToTheClipRectangleAndTheView) {
   canvas.HorizontalLine(-5, 20, 6, 0xFF0000);  // outside the clip: dropped
   canvas.ResetClip();
   canvas.VerticalLine(7, -3, 30, 0x00FF00);
-  EXPECT_EQ(canvas.ReadPixel(1, 1), 0x000000u);
-  EXPECT_EQ(canvas.ReadPixel(2, 2), 0xFFFFFFu);
-  EXPECT_EQ(canvas.ReadPixel(4, 4), 0xFFFFFFu);
-  EXPECT_EQ(canvas.ReadPixel(5, 5), 0x000000u);
-  EXPECT_EQ(canvas.ReadPixel(3, 6), 0x000000u);
-  EXPECT_EQ(canvas.ReadPixel(7, 0), 0x00FF00u);
-  EXPECT_EQ(canvas.ReadPixel(7, 7), 0x00FF00u);
+  EXPECT_EQ(surface.Colour(1, 1), 0x000000u);
+  EXPECT_EQ(surface.Colour(2, 2), 0xFFFFFFu);
+  EXPECT_EQ(surface.Colour(4, 4), 0xFFFFFFu);
+  EXPECT_EQ(surface.Colour(5, 5), 0x000000u);
+  EXPECT_EQ(surface.Colour(3, 6), 0x000000u);
+  EXPECT_EQ(surface.Colour(7, 0), 0x00FF00u);
+  EXPECT_EQ(surface.Colour(7, 7), 0x00FF00u);
   for (size_t i = static_cast<size_t>(surface.view.pitch) * 8; i < surface.bytes.size(); ++i) {
     ASSERT_EQ(surface.bytes[i], 0xAB) << i;
   }
@@ -98,7 +103,7 @@ TEST(Canvas, DottedFrameMarksEveryOtherOutlinePixel) {
   const char* expected[5] = {"X.X.X.", ".....X", "X.....", ".....X", "X.X.X."};
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 6; ++x) {
-      EXPECT_EQ(canvas.ReadPixel(x, y) == 0, expected[y][x] == 'X') << x << "," << y;
+      EXPECT_EQ(surface.Colour(x, y) == 0, expected[y][x] == 'X') << x << "," << y;
     }
   }
 }
@@ -110,7 +115,6 @@ TEST(Canvas, UnwritableLayoutDrawsNothing) {
   canvas.Pixel(1, 1, 0);
   canvas.Blend(2, 2, 0, 100);
   for (uint8_t byte : surface.bytes) ASSERT_EQ(byte, 0xAB);
-  EXPECT_EQ(canvas.ReadPixel(1, 1), 0u);
 }
 
 }  // namespace
