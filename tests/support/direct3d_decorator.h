@@ -128,6 +128,12 @@ class DeviceDecorator : public IDirect3DDevice8 {
   HRESULT GetVertexShaderConstant(DWORD registerIndex, void* constantData, DWORD constantCount) override {
     return inner_->GetVertexShaderConstant(registerIndex, constantData, constantCount);
   }
+  HRESULT GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* sizeOfData) override {
+    return inner_->GetVertexShaderDeclaration(handle, data, sizeOfData);
+  }
+  HRESULT GetVertexShaderFunction(DWORD handle, void* data, DWORD* sizeOfData) override {
+    return inner_->GetVertexShaderFunction(handle, data, sizeOfData);
+  }
   HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override {
     return inner_->SetStreamSource(streamNumber, streamData, stride);
   }

@@ -16,8 +16,7 @@ namespace {
 
 constexpr DWORD kVertexProcessingFlags =
     D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
-constexpr DWORD kAcceptedBehaviorFlags =
-    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED;
+constexpr DWORD kAcceptedBehaviorFlags = kVertexProcessingFlags | D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED;
 constexpr UINT kReportedTextureMemory = 256u << 20;
 
 int SampleCount(D3DMULTISAMPLE_TYPE type) { return type == D3DMULTISAMPLE_NONE ? 1 : static_cast<int>(type); }
@@ -36,9 +35,19 @@ bool FindFullscreenMode(UINT width, UINT height, D3DFORMAT backBufferFormat, UIN
   return false;
 }
 
+// TRUE only on a software device: a hardware or mixed one starts in hardware processing.
+DWORD SoftwareVertexProcessingDefault(DWORD behaviorFlags) {
+  return (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0 ? TRUE : FALSE;
+}
+
 HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWND window) {
-  // The device transforms vertices in software only; hardware and pure devices are not offered.
-  if ((behaviorFlags & kVertexProcessingFlags) != D3DCREATE_SOFTWARE_VERTEXPROCESSING) return D3DERR_INVALIDCALL;
+  // Exactly one kind of vertex processing. The vertex work is the device's own whichever is asked
+  // for; a pure device (which answers no Get call) is not offered.
+  const DWORD vertexProcessing = behaviorFlags & kVertexProcessingFlags;
+  if (vertexProcessing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vertexProcessing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+      vertexProcessing != D3DCREATE_MIXED_VERTEXPROCESSING) {
+    return D3DERR_INVALIDCALL;
+  }
   if ((behaviorFlags & ~kAcceptedBehaviorFlags) != 0) return D3DERR_INVALIDCALL;
   if (window == nullptr || !IsWindow(window)) return D3DERR_INVALIDCALL;
   if (p.BackBufferCount > 1) return D3DERR_INVALIDCALL;
@@ -172,7 +181,7 @@ Device::Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const 
   direct3d_->AddRef();
   raster::ResetDeviceState(&state_, static_cast<int>(parameters.BackBufferWidth),
                            static_cast<int>(parameters.BackBufferHeight), parameters.EnableAutoDepthStencil != FALSE);
-  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
+  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = SoftwareVertexProcessingDefault(behaviorFlags_);
 }
 
 HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface** color,
@@ -208,7 +217,7 @@ void Device::ResetState() {
   std::memset(constants_, 0, sizeof(constants_));
   raster::ResetDeviceState(&state_, static_cast<int>(parameters_.BackBufferWidth),
                            static_cast<int>(parameters_.BackBufferHeight), parameters_.EnableAutoDepthStencil != FALSE);
-  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = TRUE;
+  state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = SoftwareVertexProcessingDefault(behaviorFlags_);
 }
 
 Device::~Device() {

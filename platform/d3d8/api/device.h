@@ -83,6 +83,8 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT DeleteVertexShader(DWORD handle) override;
   HRESULT SetVertexShaderConstant(DWORD registerIndex, const void* constantData, DWORD constantCount) override;
   HRESULT GetVertexShaderConstant(DWORD registerIndex, void* constantData, DWORD constantCount) override;
+  HRESULT GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* sizeOfData) override;
+  HRESULT GetVertexShaderFunction(DWORD handle, void* data, DWORD* sizeOfData) override;
   HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override;
   HRESULT GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** streamData, UINT* stride) override;
   HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
@@ -97,6 +99,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     shader::Declaration declaration;
     shader::ProgramPtr program;  // null: fixed-function processing of the declared registers
     InputLayout layout;
+    // The tokens as created, through their end tokens, for the Get...Declaration/Function queries.
+    std::vector<DWORD> declarationTokens;
+    std::vector<DWORD> functionTokens;  // empty without a function
   };
   struct LightSlot {
     D3DLIGHT8 light;

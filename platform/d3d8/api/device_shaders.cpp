@@ -13,6 +13,20 @@ namespace {
 // Shader handles are odd, vertex format codes never are (bit 0 is reserved in them).
 bool IsShaderHandle(DWORD handle) { return (handle & 1) != 0; }
 
+// GetVertexShaderDeclaration and GetVertexShaderFunction: a null buffer asks for the size in
+// bytes; a buffer the size says is too small is refused and left as it is (the platform answers
+// D3DERR_INVALIDCALL there, not the D3DERR_MOREDATA its documentation names).
+HRESULT CopyTokens(const std::vector<DWORD>& tokens, void* data, DWORD* sizeOfData) {
+  if (sizeOfData == nullptr) return D3DERR_INVALIDCALL;
+  const DWORD size = static_cast<DWORD>(tokens.size() * sizeof(DWORD));
+  if (data != nullptr) {
+    if (*sizeOfData < size) return D3DERR_INVALIDCALL;
+    if (size != 0) std::memcpy(data, tokens.data(), size);
+  }
+  *sizeOfData = size;
+  return D3D_OK;
+}
+
 // A declaration fixed-function processing can read: it has a position, and a normal, if any,
 // is three floats (the platform refuses any other normal).
 bool FitsFixedFunction(const shader::Declaration& declaration, const InputLayout& layout) {
@@ -32,8 +46,10 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
   auto shader = std::make_unique<VertexShader>();
   if (HRESULT hr = shader::ParseDeclaration(declaration, &shader->declaration); FAILED(hr)) return hr;
   if (!LayoutFromDeclaration(shader->declaration, &shader->layout)) return D3DERR_INVALIDCALL;
+  shader->declarationTokens.assign(declaration, declaration + shader->declaration.tokenCount);
   if (function != nullptr) {
     if (HRESULT hr = shader::CreateProgram(function, shader->declaration, &shader->program); FAILED(hr)) return hr;
+    shader->functionTokens.assign(function, function + shader::FunctionTokenCount(*shader->program));
   } else if (!FitsFixedFunction(shader->declaration, shader->layout)) {
     return D3DERR_INVALIDCALL;
   }
@@ -95,6 +111,19 @@ HRESULT Device::GetVertexShaderConstant(DWORD registerIndex, void* constantData,
   if (constantData == nullptr) return D3DERR_INVALIDCALL;
   std::memcpy(constantData, constants_[registerIndex], sizeof(float) * 4 * constantCount);
   return D3D_OK;
+}
+
+HRESULT Device::GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* sizeOfData) {
+  auto found = shaders_.find(handle);
+  if (found == shaders_.end()) return D3DERR_INVALIDCALL;
+  return CopyTokens(found->second->declarationTokens, data, sizeOfData);
+}
+
+// A shader made from a declaration alone has no function: its size is 0.
+HRESULT Device::GetVertexShaderFunction(DWORD handle, void* data, DWORD* sizeOfData) {
+  auto found = shaders_.find(handle);
+  if (found == shaders_.end()) return D3DERR_INVALIDCALL;
+  return CopyTokens(found->second->functionTokens, data, sizeOfData);
 }
 
 HRESULT Device::CurrentVertexPath(const InputLayout** layout, const shader::Program** program) const {

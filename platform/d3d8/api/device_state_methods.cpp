@@ -187,7 +187,8 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (texture != nullptr) {
     ours = dynamic_cast<Texture*>(texture);
     // Only this device's textures can be sampled; one in system memory too, as the platform
-    // samples those under software vertex processing, the only kind this device does.
+    // samples those under software vertex processing, which this device does whatever kind of
+    // processing it was asked for.
     if (ours == nullptr || ours->OwnerDevice() != this) return D3DERR_INVALIDCALL;
     ours->AddRef();
   }

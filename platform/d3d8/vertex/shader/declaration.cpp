@@ -29,6 +29,7 @@ HRESULT ParseDeclaration(const DWORD* tokens, Declaration* declaration) {
   for (int i = 0; i < kMaxDeclarationTokens; ++i) {
     const DWORD token = tokens[i];
     if (token == D3DVSD_END()) {
+      result.tokenCount = static_cast<size_t>(i) + 1;
       *declaration = std::move(result);
       return D3D_OK;
     }

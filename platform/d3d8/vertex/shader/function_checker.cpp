@@ -53,7 +53,10 @@ HRESULT Decode(Reader& reader) {
   size_t index = 1;
   while (index < reader.maxTokens) {
     const DWORD token = reader.tokens[index];
-    if (token == kEndToken) return D3D_OK;
+    if (token == kEndToken) {
+      decoded.tokenCount = index + 1;
+      return D3D_OK;
+    }
     if ((token & 0xFFFFu) == kOpComment && (token & kParamBit) == 0) {
       const size_t size = (token >> 16) & 0x7FFFu;
       index += 1 + size;

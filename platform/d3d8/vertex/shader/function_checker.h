@@ -35,6 +35,7 @@ struct DecodedInstruction {
 struct DecodedFunction {
   uint32_t version = 0;
   std::vector<DecodedInstruction> instructions;
+  size_t tokenCount = 0;  // through the end token
 };
 
 struct CheckFailure {

@@ -72,6 +72,7 @@ class Program {
   std::vector<RegisterBinding> constants;
   std::vector<uint32_t> clearedSlots;  // temporaries read before written: zero for each batch
   bool usesAddress = false;
+  size_t tokenCount = 0;  // of the function it was created from
   OutputBinding position;
   OutputBinding fog;
   OutputBinding pointSize;

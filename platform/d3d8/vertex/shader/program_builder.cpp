@@ -215,6 +215,8 @@ class Builder {
 
 void ProgramDeleter::operator()(Program* program) const { delete program; }
 
+size_t FunctionTokenCount(const Program& program) { return program.tokenCount; }
+
 HRESULT ValidateFunction(const DWORD* function, size_t maxTokens, int* instruction, const char** message) {
   DecodedFunction decoded;
   CheckFailure failure;
@@ -240,6 +242,7 @@ HRESULT CreateProgram(const DWORD* function, const Declaration& declaration, Pro
   Builder builder(*result);
   for (const DecodedInstruction& instruction : decoded.instructions) builder.Add(instruction);
   builder.Finish();
+  result->tokenCount = decoded.tokenCount;
   *program = std::move(result);
   return D3D_OK;
 }

@@ -34,6 +34,7 @@ struct Declaration {
   // Bytes per vertex that the declaration reads from each stream (elements and skips), indexed
   // by stream number; the device checks the bound stride against it.
   std::vector<UINT> streamSizes;
+  size_t tokenCount = 0;  // DWORDs of the declaration, its D3DVSD_END included
 };
 
 // Parses a declaration up to D3DVSD_END. D3DERR_INVALIDCALL for an unknown token, a register or
@@ -59,6 +60,8 @@ using ProgramPtr = std::unique_ptr<Program, ProgramDeleter>;
 // skipped; co-issue, lrp and the later dcl/def tokens are refused. Decodes it once into the
 // interpreter's form. D3DERR_INVALIDCALL on any mismatch.
 HRESULT CreateProgram(const DWORD* function, const Declaration& declaration, ProgramPtr* program);
+// DWORDs of the function the program was created from, version and end tokens included.
+size_t FunctionTokenCount(const Program& program);
 
 // Checks a function as CreateProgram does, except that any input register may be read; reads at
 // most maxTokens DWORDs. On failure, instruction (may be null) receives the index of the offending

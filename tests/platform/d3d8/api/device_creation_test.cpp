@@ -125,11 +125,16 @@ TEST_F(CreationTest, InvalidParametersAreRefused) {
     std::function<void(D3DPRESENT_PARAMETERS*, DWORD*)> change;
   };
   const Case cases[] = {
-      {"hardware vertex processing", [](auto*, DWORD* f) { *f = D3DCREATE_HARDWARE_VERTEXPROCESSING; }},
       {"no vertex processing flag", [](auto*, DWORD* f) { *f = 0; }},
-      {"two vertex processing flags",
+      {"software and mixed vertex processing",
        [](auto*, DWORD* f) { *f = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }},
+      {"hardware and mixed vertex processing",
+       [](auto*, DWORD* f) { *f = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }},
+      {"all three kinds of vertex processing",
+       [](auto*, DWORD* f) { *f |= D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING; }},
       {"pure device", [](auto*, DWORD* f) { *f |= D3DCREATE_PUREDEVICE; }},
+      {"pure hardware device",
+       [](auto*, DWORD* f) { *f = D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE; }},
       {"back buffer not the desktop depth", [](auto* p, DWORD*) { p->BackBufferFormat = D3DFMT_R5G6B5; }},
       {"unknown back buffer format", [](auto* p, DWORD*) { p->BackBufferFormat = D3DFMT_UNKNOWN; }},
       {"depth format not a depth format", [](auto* p, DWORD*) { p->AutoDepthStencilFormat = D3DFMT_A8R8G8B8; }},

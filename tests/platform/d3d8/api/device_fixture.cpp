@@ -56,11 +56,10 @@ void DeviceTest::TearDown() {
   HeadlessTest::TearDown();
 }
 
-void DeviceTest::MakeDevice(int width, int height, D3DMULTISAMPLE_TYPE samples) {
+void DeviceTest::MakeDevice(int width, int height, D3DMULTISAMPLE_TYPE samples, DWORD behaviorFlags) {
   window = MakeWindow(width, height);
   D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_A8R8G8B8, samples);
-  ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &parameters, &device),
+  ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behaviorFlags, &parameters, &device),
             D3D_OK);
 }
 

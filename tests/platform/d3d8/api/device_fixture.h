@@ -36,7 +36,8 @@ class DeviceTest : public HeadlessTest {
   void TearDown() override;
 
   // Creates `device` for a WS_POPUP window of the given size.
-  void MakeDevice(int width = 64, int height = 48, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE);
+  void MakeDevice(int width = 64, int height = 48, D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE,
+                  DWORD behaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING);
 
   // The back buffer's pixel (single-sample A8R8G8B8/X8R8G8B8 back buffers only).
   uint32_t BackBufferPixel(int x, int y);
