@@ -810,8 +810,13 @@ struct IDirect3DDevice8 : IUnknown {
                                      IDirect3DVertexBuffer8** vertexBuffer) = 0;
   virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer8** indexBuffer) = 0;
+  virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                     BOOL lockable, IDirect3DSurface8** surface) = 0;
+  virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) = 0;
   virtual HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) = 0;
   virtual HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) = 0;
+  virtual HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) = 0;
   virtual HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) = 0;
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) = 0;
   virtual HRESULT BeginScene() = 0;

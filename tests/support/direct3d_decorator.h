@@ -53,10 +53,21 @@ class DeviceDecorator : public IDirect3DDevice8 {
                             IDirect3DIndexBuffer8** indexBuffer) override {
     return inner_->CreateIndexBuffer(length, usage, format, pool, indexBuffer);
   }
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             BOOL lockable, IDirect3DSurface8** surface) override {
+    return inner_->CreateRenderTarget(width, height, format, multiSample, lockable, surface);
+  }
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface) override {
+    return inner_->CreateDepthStencilSurface(width, height, format, multiSample, surface);
+  }
   HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override {
     return inner_->CreateImageSurface(width, height, format, surface);
   }
   HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override { return inner_->GetFrontBuffer(destSurface); }
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) override {
+    return inner_->SetRenderTarget(renderTarget, newZStencil);
+  }
   HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override { return inner_->GetRenderTarget(renderTarget); }
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) override {
     return inner_->GetDepthStencilSurface(zStencilSurface);

@@ -189,8 +189,9 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORM
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
   if (usage & D3DUSAGE_RENDERTARGET) {
-    // The back buffer is the only render target the device draws into.
-    bool ok = usage == D3DUSAGE_RENDERTARGET && resourceType == D3DRTYPE_SURFACE && IsColorFormat(checkFormat) &&
+    // Render-target surfaces and textures (SetRenderTarget takes their levels).
+    bool ok = usage == D3DUSAGE_RENDERTARGET &&
+              (resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE) && IsColorFormat(checkFormat) &&
               raster::SupportsRenderTarget(checkFormat);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }

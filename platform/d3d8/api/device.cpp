@@ -151,6 +151,7 @@ HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags
     created->Release();
     return hr;
   }
+  created->BindTargets(created->backBuffer_, created->depthStencil_);
   if (!p.Windowed && FAILED(created->EnterFullscreen(p.hDeviceWindow, fullscreenMode))) {
     created->Release();
     return D3DERR_NOTAVAILABLE;
@@ -192,9 +193,10 @@ HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface
   *color = nullptr;
   *depth = nullptr;
   try {
+    // The back buffer is always lockable here; a multisampled one still hands out no pixels.
     *color = new RenderTargetSurface(this, std::make_unique<raster::ColorBuffer>(width, height, p.BackBufferFormat,
                                                                                  samples),
-                                     p.MultiSampleType);
+                                     true);
     if (p.EnableAutoDepthStencil) {
       *depth = new DepthStencilSurface(
           this, std::make_unique<raster::DepthBuffer>(width, height, p.AutoDepthStencilFormat, samples),
@@ -206,6 +208,18 @@ HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface
     return D3DERR_OUTOFVIDEOMEMORY;
   }
   return D3D_OK;
+}
+
+void Device::BindTargets(ColorTargetSurface* color, DepthStencilSurface* depth) {
+  color->AddRef();
+  if (depth != nullptr) depth->AddRef();
+  if (renderTarget_ != nullptr) renderTarget_->Release();
+  if (depthTarget_ != nullptr) depthTarget_->Release();
+  renderTarget_ = color;
+  depthTarget_ = depth;
+  const raster::ColorBuffer& target = *color->Target();
+  state_.viewport = D3DVIEWPORT8{0, 0, static_cast<DWORD>(target.Width()), static_cast<DWORD>(target.Height()), 0.0f,
+                                 1.0f};
 }
 
 void Device::ResetState() {
@@ -231,6 +245,8 @@ Device::~Device() {
   }
   if (indices_ != nullptr) indices_->Release();
   indices_ = nullptr;
+  if (renderTarget_ != nullptr) renderTarget_->Release();
+  if (depthTarget_ != nullptr) depthTarget_->Release();
   if (backBuffer_ != nullptr) backBuffer_->Release();
   if (depthStencil_ != nullptr) depthStencil_->Release();
   // What the program still holds outlives the device but no longer reaches it.
@@ -268,8 +284,12 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 // resources the program made survive (the device is never lost), and so do its vertex shaders.
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
   if (presentationParameters == nullptr || inScene_) return D3DERR_INVALIDCALL;
-  // The implicit surfaces are replaced, so the program must hold none of them.
-  if (backBuffer_->References() > 1 || (depthStencil_ != nullptr && depthStencil_->References() > 1)) {
+  // The implicit surfaces are replaced, so the program must hold none of them: only the device's
+  // own references, and the binding's, may remain.
+  const ULONG backBufferHeld = 1 + (renderTarget_ == backBuffer_ ? 1 : 0);
+  const ULONG depthHeld = 1 + (depthTarget_ == depthStencil_ ? 1 : 0);
+  if (backBuffer_->References() > backBufferHeld ||
+      (depthStencil_ != nullptr && depthStencil_->References() > depthHeld)) {
     return D3DERR_INVALIDCALL;
   }
   // Back to the desktop first, so that a windowed back buffer takes the restored client area.
@@ -297,6 +317,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
   deviceWindow_ = p.hDeviceWindow;
   nextRefresh_ = {};
   ResetState();
+  BindTargets(backBuffer_, depthStencil_);
   return D3D_OK;
 } catch (const std::bad_alloc&) {
   return E_OUTOFMEMORY;
@@ -347,6 +368,48 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
   return E_OUTOFMEMORY;
 }
 
+// Sizes, formats and sample counts as the rasteriser can store them; the adapter's checks answer
+// from the same abilities.
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                   BOOL lockable, IDirect3DSurface8** surface) {
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
+      !raster::SupportsRenderTarget(format) || !raster::SupportsMultisample(format, multiSample)) {
+    return D3DERR_INVALIDCALL;
+  }
+  try {
+    *surface = new RenderTargetSurface(
+        this,
+        std::make_unique<raster::ColorBuffer>(static_cast<int>(width), static_cast<int>(height), format,
+                                              SampleCount(multiSample)),
+        lockable != FALSE);
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                          IDirect3DSurface8** surface) {
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
+      !raster::SupportsDepthFormat(format) || !raster::SupportsMultisample(format, multiSample)) {
+    return D3DERR_INVALIDCALL;
+  }
+  try {
+    *surface = new DepthStencilSurface(
+        this,
+        std::make_unique<raster::DepthBuffer>(static_cast<int>(width), static_cast<int>(height), format,
+                                              SampleCount(multiSample)),
+        multiSample);
+  } catch (const std::bad_alloc&) {
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
+  return D3D_OK;
+}
+
 HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
@@ -362,15 +425,40 @@ HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, ID
   return D3D_OK;
 }
 
+// A null target keeps the one bound; a null depth surface draws without depth. The depth surface
+// must cover the target and hold as many samples per pixel.
+HRESULT Device::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) {
+  ColorTargetSurface* color = renderTarget_;
+  if (renderTarget != nullptr) {
+    color = dynamic_cast<ColorTargetSurface*>(renderTarget);
+    if (color == nullptr || color->Target() == nullptr || color->TargetDevice() != this) return D3DERR_INVALIDCALL;
+  }
+  DepthStencilSurface* depth = nullptr;
+  if (newZStencil != nullptr) {
+    depth = dynamic_cast<DepthStencilSurface*>(newZStencil);
+    if (depth == nullptr || depth->OwnerDevice() != this) return D3DERR_INVALIDCALL;
+    const raster::ColorBuffer& target = *color->Target();
+    const raster::DepthBuffer& buffer = *depth->Buffer();
+    if (buffer.Width() < target.Width() || buffer.Height() < target.Height() || buffer.Samples() != target.Samples()) {
+      return D3DERR_INVALIDCALL;
+    }
+  }
+  BindTargets(color, depth);
+  return D3D_OK;
+}
+
 HRESULT Device::GetRenderTarget(IDirect3DSurface8** renderTarget) {
-  return GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, renderTarget);
+  if (renderTarget == nullptr) return D3DERR_INVALIDCALL;
+  renderTarget_->AddRef();
+  *renderTarget = renderTarget_;
+  return D3D_OK;
 }
 
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) {
   if (zStencilSurface == nullptr) return D3DERR_INVALIDCALL;
-  *zStencilSurface = depthStencil_;
-  if (depthStencil_ == nullptr) return D3DERR_NOTFOUND;
-  depthStencil_->AddRef();
+  *zStencilSurface = depthTarget_;
+  if (depthTarget_ == nullptr) return D3DERR_NOTFOUND;
+  depthTarget_->AddRef();
   return D3D_OK;
 }
 

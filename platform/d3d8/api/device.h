@@ -45,8 +45,13 @@ class Device final : public RefCounted<IDirect3DDevice8> {
                              IDirect3DVertexBuffer8** vertexBuffer) override;
   HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                             IDirect3DIndexBuffer8** indexBuffer) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             BOOL lockable, IDirect3DSurface8** surface) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface) override;
   HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
   HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override;
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) override;
   HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override;
   HRESULT GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) override;
   HRESULT BeginScene() override;
@@ -136,6 +141,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void LeaveFullscreen();
   // Unbinds every resource and returns all state to a new device's.
   void ResetState();
+  // Binds the targets draws and clears go to (depth may be null), holding a reference to each,
+  // and sets the viewport to the whole colour target.
+  void BindTargets(ColorTargetSurface* color, DepthStencilSurface* depth);
   void RebuildEnabledLights();
   // The current layout and program (null for fixed-function); INVALIDCALL without a shader.
   HRESULT CurrentVertexPath(const InputLayout** layout, const shader::Program** program) const;
@@ -161,7 +169,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
 
   std::unordered_set<DeviceChild*> children_;
   RenderTargetSurface* backBuffer_ = nullptr;
-  DepthStencilSurface* depthStencil_ = nullptr;
+  DepthStencilSurface* depthStencil_ = nullptr;  // the automatic one, if asked for
+  ColorTargetSurface* renderTarget_ = nullptr;   // where draws and clears go
+  DepthStencilSurface* depthTarget_ = nullptr;   // null: none bound
   raster::Renderer renderer_;
   raster::DeviceState state_;
   bool inScene_ = false;

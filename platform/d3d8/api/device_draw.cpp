@@ -44,16 +44,16 @@ HRESULT Device::EndScene() {
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   constexpr DWORD kAllFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
   if (flags == 0 || (flags & ~kAllFlags) != 0) return D3DERR_INVALIDCALL;
-  raster::DepthBuffer* depth = depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr;
+  raster::DepthBuffer* depth = depthTarget_ != nullptr ? depthTarget_->Buffer() : nullptr;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depth == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !HasStencil(depth->Format())) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
-  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   // As on the platform, no array clears the whole viewport whatever the count, and an array of
   // no rectangles clears nothing.
   if (rects == nullptr) count = 0;
   if (count == 0 && rects != nullptr) return D3D_OK;
-  renderer_.Clear(state_, count, rects, flags, color, z, stencil, backBuffer_->Buffer(), depth);
+  renderer_.Clear(state_, count, rects, flags, color, z, stencil, renderTarget_->Target(), depth);
   return D3D_OK;
 }
 
@@ -132,7 +132,7 @@ HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const
   call.vertexCount = count;
   call.indices = indices;
   call.pretransformed = program == nullptr && layout.pretransformed;
-  renderer_.Draw(state_, call, backBuffer_->Buffer(), depthStencil_ != nullptr ? depthStencil_->Buffer() : nullptr);
+  renderer_.Draw(state_, call, renderTarget_->Target(), depthTarget_ != nullptr ? depthTarget_->Buffer() : nullptr);
   return D3D_OK;
 } catch (const std::bad_alloc&) {
   frameIncomplete_ = true;
@@ -144,7 +144,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
   if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || vertexCount == 0) {
     return D3DERR_INVALIDCALL;
   }
-  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
@@ -161,7 +161,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT /*minI
       numVertices == 0 || indices_ == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
@@ -193,7 +193,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCo
       vertexStreamZeroData == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
@@ -222,7 +222,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minV
       (indexDataFormat != D3DFMT_INDEX16 && indexDataFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
   }
-  if (backBuffer_->Locked()) return D3DERR_INVALIDCALL;
+  if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   if (static_cast<uint64_t>(minVertexIndex) + numVertexIndices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;

@@ -86,7 +86,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
   if (viewport == nullptr) return D3DERR_INVALIDCALL;
   uint64_t right = static_cast<uint64_t>(viewport->X) + viewport->Width;
   uint64_t bottom = static_cast<uint64_t>(viewport->Y) + viewport->Height;
-  raster::ColorBuffer* target = backBuffer_->Buffer();
+  const raster::ColorBuffer* target = renderTarget_->Target();
   if (viewport->Width == 0 || viewport->Height == 0 || right > static_cast<uint64_t>(target->Width()) ||
       bottom > static_cast<uint64_t>(target->Height())) {
     return D3DERR_INVALIDCALL;

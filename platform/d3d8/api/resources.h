@@ -1,5 +1,6 @@
-// The device's resources: image surfaces in system memory, the back buffer and the depth-stencil
-// surface, textures with their levels, and vertex and index buffers.
+// The device's resources: image surfaces in system memory, render targets (the back buffer
+// among them) and depth-stencil surfaces, textures with their levels, and vertex and index
+// buffers.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +41,24 @@ class ImageSurface final : public RefCounted<IDirect3DSurface8>, public DeviceCh
   bool locked_ = false;
 };
 
-// The back buffer. Its pixels can be locked only when it holds one sample per pixel.
-class RenderTargetSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
+// A surface SetRenderTarget takes: the back buffer, a render target, or a level of a
+// render-target texture.
+class ColorTargetSurface : public IDirect3DSurface8 {
  public:
-  RenderTargetSurface(Device* device, std::unique_ptr<raster::ColorBuffer> buffer, D3DMULTISAMPLE_TYPE multiSample);
+  virtual raster::ColorBuffer* Target() = 0;
+  virtual bool TargetLocked() const = 0;
+  virtual Device* TargetDevice() const = 0;
+};
+
+inline D3DMULTISAMPLE_TYPE MultiSampleType(int samples) {
+  return samples == 1 ? D3DMULTISAMPLE_NONE : static_cast<D3DMULTISAMPLE_TYPE>(samples);
+}
+
+// The back buffer or a render target of CreateRenderTarget. Its pixels can be locked only when
+// it was made lockable and holds one sample per pixel.
+class RenderTargetSurface final : public RefCounted<ColorTargetSurface>, public DeviceChild {
+ public:
+  RenderTargetSurface(Device* device, std::unique_ptr<raster::ColorBuffer> buffer, bool lockable);
 
   HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
@@ -52,14 +67,18 @@ class RenderTargetSurface final : public RefCounted<IDirect3DSurface8>, public D
 
   raster::ColorBuffer* Buffer() { return buffer_.get(); }
   bool Locked() const { return locked_; }
+  raster::ColorBuffer* Target() override { return Buffer(); }
+  bool TargetLocked() const override { return Locked(); }
+  Device* TargetDevice() const override { return OwnerDevice(); }
 
  private:
   std::unique_ptr<raster::ColorBuffer> buffer_;
-  D3DMULTISAMPLE_TYPE multiSample_;
+  bool lockable_;
   bool locked_ = false;
 };
 
-// The automatic depth-stencil surface; its samples stay inside the pipeline (not lockable).
+// A depth-stencil surface, automatic or of CreateDepthStencilSurface; its samples stay inside the
+// pipeline (not lockable).
 class DepthStencilSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
  public:
   DepthStencilSurface(Device* device, std::unique_ptr<raster::DepthBuffer> buffer, D3DMULTISAMPLE_TYPE multiSample);
@@ -79,8 +98,8 @@ class DepthStencilSurface final : public RefCounted<IDirect3DSurface8>, public D
 class Texture;
 
 // One level of a texture as a surface. It has no count of its own: references go to the texture,
-// as the platform does.
-class TextureLevelSurface final : public IDirect3DSurface8 {
+// as the platform does. A render-target texture's levels are colour targets.
+class TextureLevelSurface final : public ColorTargetSurface {
  public:
   TextureLevelSurface(Texture* texture, UINT level) : texture_(texture), level_(level) {}
   ~TextureLevelSurface() override = default;
@@ -91,6 +110,10 @@ class TextureLevelSurface final : public IDirect3DSurface8 {
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
   HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect() override;
+
+  raster::ColorBuffer* Target() override;  // null unless the texture is a render target
+  bool TargetLocked() const override;
+  Device* TargetDevice() const override;
 
  private:
   Texture* texture_;
@@ -120,15 +143,24 @@ class Texture final : public RefCounted<IDirect3DTexture8>, public DeviceChild {
   D3DPOOL Pool() const { return pool_; }
   // What the samplers read.
   const raster::TextureView* View() const { return &view_; }
+  // A level's colour buffer when the texture is a render target, else null.
+  raster::ColorBuffer* LevelTarget(UINT level) { return levels_[level].target.get(); }
+  bool LevelLocked(UINT level) const { return levels_[level].locked; }
 
  private:
+  // A level's pixels: in `bits`, or for a render target in `target`'s single-sample rows, which
+  // are laid out as a texture's (rows of the format, pitch width times the pixel size).
   struct Level {
     UINT width;
     UINT height;
     int pitch;
     std::vector<uint8_t> bits;
+    std::unique_ptr<raster::ColorBuffer> target;
     bool locked = false;
     std::unique_ptr<TextureLevelSurface> surface;
+
+    uint8_t* Pixels() { return target ? target->Bits() : bits.data(); }
+    size_t Size() const { return static_cast<size_t>(pitch) * height; }
   };
   Texture(Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 

@@ -1,4 +1,4 @@
-// IDirect3DSurface8 for image surfaces, the back buffer and the depth-stencil surface.
+// IDirect3DSurface8 for image surfaces, render targets and depth-stencil surfaces.
 #include "platform/d3d8/api/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
@@ -35,9 +35,8 @@ HRESULT ImageSurface::UnlockRect() {
   return D3D_OK;
 }
 
-RenderTargetSurface::RenderTargetSurface(Device* device, std::unique_ptr<raster::ColorBuffer> buffer,
-                                         D3DMULTISAMPLE_TYPE multiSample)
-    : DeviceChild(device), buffer_(std::move(buffer)), multiSample_(multiSample) {}
+RenderTargetSurface::RenderTargetSurface(Device* device, std::unique_ptr<raster::ColorBuffer> buffer, bool lockable)
+    : DeviceChild(device), buffer_(std::move(buffer)), lockable_(lockable) {}
 
 HRESULT RenderTargetSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;
@@ -45,14 +44,14 @@ HRESULT RenderTargetSurface::GetDesc(D3DSURFACE_DESC* desc) {
   UINT height = static_cast<UINT>(buffer_->Height());
   UINT size = width * height * static_cast<UINT>(BytesPerPixel(buffer_->Format()));
   *desc = D3DSURFACE_DESC{buffer_->Format(), D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, size,
-                          multiSample_, width, height};
+                          MultiSampleType(buffer_->Samples()), width, height};
   return D3D_OK;
 }
 
 HRESULT RenderTargetSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
   if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   // A multisampled target keeps samples, not pixels: there is nothing to hand out.
-  if (locked_ || buffer_->Bits() == nullptr) return D3DERR_INVALIDCALL;
+  if (!lockable_ || locked_ || buffer_->Bits() == nullptr) return D3DERR_INVALIDCALL;
   HRESULT hr = LockPixelRect(buffer_->Bits(), buffer_->Pitch(), BytesPerPixel(buffer_->Format()), buffer_->Width(),
                              buffer_->Height(), rect, lockedRect);
   if (SUCCEEDED(hr)) locked_ = true;

@@ -26,8 +26,10 @@ Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, D
   *result = D3DERR_INVALIDCALL;
   if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) return nullptr;
   if (!IsColorFormat(format)) return nullptr;
-  // Render-target and depth textures need SetRenderTarget, which this device does not have.
-  if ((usage & ~static_cast<DWORD>(D3DUSAGE_DYNAMIC)) != 0) return nullptr;
+  // Depth textures are not offered; a render-target texture lives in the default pool.
+  if ((usage & ~static_cast<DWORD>(D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET)) != 0) return nullptr;
+  const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
+  if (renderTarget && (pool != D3DPOOL_DEFAULT || !raster::SupportsRenderTarget(format))) return nullptr;
   if (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_MANAGED && pool != D3DPOOL_SYSTEMMEM) return nullptr;
   UINT fullChain = FullChainLength(width, height);
   if (levels == 0) levels = fullChain;
@@ -48,8 +50,13 @@ Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, D
       level.width = std::max<UINT>(1, width >> i);
       level.height = std::max<UINT>(1, height >> i);
       level.pitch = static_cast<int>(level.width) * bytesPerPixel;
-      level.bits.assign(static_cast<size_t>(level.pitch) * level.height, 0);
-      texture->view_.levels[i] = raster::TextureLevel{level.bits.data(), static_cast<int>(level.width),
+      if (renderTarget) {
+        level.target = std::make_unique<raster::ColorBuffer>(static_cast<int>(level.width),
+                                                             static_cast<int>(level.height), format, 1);
+      } else {
+        level.bits.assign(level.Size(), 0);
+      }
+      texture->view_.levels[i] = raster::TextureLevel{level.Pixels(), static_cast<int>(level.width),
                                                       static_cast<int>(level.height), level.pitch};
     }
   } catch (const std::bad_alloc&) {
@@ -78,8 +85,8 @@ DWORD Texture::SetLOD(DWORD lodNew) {
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   if (level >= levels_.size() || desc == nullptr) return D3DERR_INVALIDCALL;
   const Level& l = levels_[level];
-  *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, static_cast<UINT>(l.bits.size()),
-                          D3DMULTISAMPLE_NONE, l.width, l.height};
+  *desc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, static_cast<UINT>(l.Size()), D3DMULTISAMPLE_NONE,
+                          l.width, l.height};
   return D3D_OK;
 }
 
@@ -101,7 +108,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
   if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   if (level >= levels_.size() || levels_[level].locked) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
-  HRESULT hr = LockPixelRect(l.bits.data(), l.pitch, BytesPerPixel(format_), static_cast<int>(l.width),
+  HRESULT hr = LockPixelRect(l.Pixels(), l.pitch, BytesPerPixel(format_), static_cast<int>(l.width),
                              static_cast<int>(l.height), rect, lockedRect);
   if (SUCCEEDED(hr)) l.locked = true;
   return hr;
@@ -126,5 +133,8 @@ HRESULT TextureLevelSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* re
   return texture_->LockRect(level_, lockedRect, rect, flags);
 }
 HRESULT TextureLevelSurface::UnlockRect() { return texture_->UnlockRect(level_); }
+raster::ColorBuffer* TextureLevelSurface::Target() { return texture_->LevelTarget(level_); }
+bool TextureLevelSurface::TargetLocked() const { return texture_->LevelLocked(level_); }
+Device* TextureLevelSurface::TargetDevice() const { return texture_->OwnerDevice(); }
 
 }  // namespace d3d8

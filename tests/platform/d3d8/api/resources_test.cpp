@@ -29,7 +29,8 @@ TEST_F(ResourceTest, TextureCreationChecksItsArguments) {
       {"too many levels", 8, 8, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
       {"unknown format", 8, 8, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
       {"depth format", 8, 8, 1, 0, D3DFMT_D24S8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-      {"render target", 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+      {"render target", 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3D_OK},
+      {"depth stencil", 8, 8, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
       {"bad pool", 8, 8, 1, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(9), D3DERR_INVALIDCALL},
   };
   for (const Case& c : cases) {
