@@ -12,7 +12,7 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/backend/sdl.h"
 #include "platform/win32/headless/headless.h"
-#include "tests/support/direct3d_decorator.h"
+#include "tests/support/d3d8/direct3d_decorator.h"
 
 namespace bench {
 namespace {

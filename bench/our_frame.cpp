@@ -79,7 +79,7 @@ std::unique_ptr<OurFrame> OurFrame::Make(const Scene& scene, int width, int heig
 }
 
 void OurFrame::ShadeTorus() {
-  const StreamData streams[kMaxStreams] = {Stream(scene_.torus)};
+  const StreamData streams[caps::kMaxStreams] = {Stream(scene_.torus)};
   for (UINT done = 0; done < scene_.torus.vertexCount;) {
     const size_t batch = std::min<size_t>(kBatch, scene_.torus.vertexCount - done);
     FetchVertices(torusLayout_, streams, done, batch, inputs_.get());
@@ -91,7 +91,7 @@ void OurFrame::ShadeTorus() {
 void OurFrame::ShadeSphere() {
   ff::Setup setup;
   ff::PrepareSetup(sphereState_, sphereLayout_, &setup);
-  const StreamData streams[kMaxStreams] = {Stream(scene_.sphere)};
+  const StreamData streams[caps::kMaxStreams] = {Stream(scene_.sphere)};
   for (UINT done = 0; done < scene_.sphere.vertexCount;) {
     const size_t batch = std::min<size_t>(kBatch, scene_.sphere.vertexCount - done);
     FetchVertices(sphereLayout_, streams, done, batch, inputs_.get());

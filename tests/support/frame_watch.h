@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "framework/framework.h"
-#include "tests/support/direct3d_decorator.h"
+#include "tests/support/d3d8/direct3d_decorator.h"
 
 namespace demotest {
 

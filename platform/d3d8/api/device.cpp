@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/d3d8/api/device_threads.h"
-#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/api/create_device.h"
 #include "platform/d3d8/api/profile_hooks.h"
+#include "platform/d3d8/caps/formats.h"
 
 namespace d3d8 {
 namespace {
@@ -23,11 +23,11 @@ int SampleCount(D3DMULTISAMPLE_TYPE type) { return type == D3DMULTISAMPLE_NONE ?
 
 // The adapter's mode of this size whose format can show the back buffer, at the asked refresh
 // rate (0 = any).
-bool FindFullscreenMode(UINT width, UINT height, D3DFORMAT backBufferFormat, UINT refreshRate,
-                        D3DDISPLAYMODE* found) {
-  for (const D3DDISPLAYMODE& mode : AdapterModes()) {
+bool FindFullscreenMode(const Environment& environment, UINT width, UINT height, D3DFORMAT backBufferFormat,
+                        UINT refreshRate, D3DDISPLAYMODE* found) {
+  for (const D3DDISPLAYMODE& mode : environment.Modes()) {
     if (mode.Width != width || mode.Height != height) continue;
-    if (!BackBufferMatchesDisplay(backBufferFormat, mode.Format)) continue;
+    if (!caps::BackBufferMatchesDisplay(backBufferFormat, mode.Format)) continue;
     if (refreshRate != 0 && mode.RefreshRate != refreshRate) continue;
     *found = mode;
     return true;
@@ -40,7 +40,8 @@ DWORD SoftwareVertexProcessingDefault(DWORD behaviorFlags) {
   return (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0 ? TRUE : FALSE;
 }
 
-HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWND window) {
+HRESULT CheckParameters(const Environment& environment, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p,
+                        HWND window) {
   // Exactly one kind of vertex processing. The vertex work is the device's own whichever is asked
   // for; a pure device (which answers no Get call) is not offered.
   const DWORD vertexProcessing = behaviorFlags & kVertexProcessingFlags;
@@ -58,7 +59,9 @@ HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWN
     return D3DERR_INVALIDCALL;
   }
   if ((p.Flags & ~static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) != 0) return D3DERR_INVALIDCALL;
-  if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
+  if (p.BackBufferWidth > caps::kMaxSurfaceSize || p.BackBufferHeight > caps::kMaxSurfaceSize) {
+    return D3DERR_INVALIDCALL;
+  }
   if (p.Windowed) {
     if (p.FullScreen_RefreshRateInHz != 0 || p.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT) {
       return D3DERR_INVALIDCALL;
@@ -71,13 +74,13 @@ HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWN
       return D3DERR_INVALIDCALL;
     }
   }
-  if (p.EnableAutoDepthStencil && !IsDepthStencilFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
+  if (p.EnableAutoDepthStencil && !caps::IsDepthStencilFormat(p.AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
   if (p.MultiSampleType != D3DMULTISAMPLE_NONE) {
-    if (FAILED(Direct3D::MultiSampleAnswer(p.BackBufferFormat, p.Windowed, p.MultiSampleType))) {
+    if (FAILED(environment.CheckDeviceMultiSampleType(p.BackBufferFormat, p.Windowed, p.MultiSampleType))) {
       return D3DERR_INVALIDCALL;
     }
     if (p.EnableAutoDepthStencil &&
-        FAILED(Direct3D::MultiSampleAnswer(p.AutoDepthStencilFormat, p.Windowed, p.MultiSampleType))) {
+        FAILED(environment.CheckDeviceMultiSampleType(p.AutoDepthStencilFormat, p.Windowed, p.MultiSampleType))) {
       return D3DERR_INVALIDCALL;
     }
   }
@@ -86,28 +89,29 @@ HRESULT CheckParameters(DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& p, HWN
 
 // The present parameters as the device will use them: the window, the back buffer's size and
 // count filled in, and the display mode a fullscreen device switches to.
-HRESULT ResolveParameters(DWORD behaviorFlags, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters,
-                          D3DPRESENT_PARAMETERS* resolved, D3DDISPLAYMODE* fullscreenMode) {
+HRESULT ResolveParameters(const Environment& environment, DWORD behaviorFlags, HWND focusWindow,
+                          const D3DPRESENT_PARAMETERS& parameters, D3DPRESENT_PARAMETERS* resolved,
+                          D3DDISPLAYMODE* fullscreenMode) {
   D3DPRESENT_PARAMETERS p = parameters;
   if (p.hDeviceWindow == nullptr) p.hDeviceWindow = focusWindow;
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
-  if (HRESULT hr = CheckParameters(behaviorFlags, p, p.hDeviceWindow); FAILED(hr)) return hr;
+  if (HRESULT hr = CheckParameters(environment, behaviorFlags, p, p.hDeviceWindow); FAILED(hr)) return hr;
   if (p.Windowed) {
     D3DDISPLAYMODE desktop{};
-    if (!AdapterDesktopMode(&desktop)) return D3DERR_NOTAVAILABLE;
-    if (FAILED(Direct3D::DeviceTypeAnswer(desktop.Format, p.BackBufferFormat, TRUE))) return D3DERR_INVALIDCALL;
+    if (!environment.DesktopMode(&desktop)) return D3DERR_NOTAVAILABLE;
+    if (FAILED(environment.CheckDeviceType(desktop.Format, p.BackBufferFormat, TRUE))) return D3DERR_INVALIDCALL;
     RECT client{};
     if (!GetClientRect(p.hDeviceWindow, &client)) return D3DERR_INVALIDCALL;
     // Width and height 0 take the client area's, as the platform does; an empty area still
     // gets a pixel.
     if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max<LONG>(1, client.right - client.left));
     if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max<LONG>(1, client.bottom - client.top));
-    if (p.BackBufferWidth > kMaxSurfaceSize || p.BackBufferHeight > kMaxSurfaceSize) return D3DERR_INVALIDCALL;
-  } else {
-    if (!IsColorFormat(p.BackBufferFormat) || !raster::SupportsRenderTarget(p.BackBufferFormat)) {
+    if (p.BackBufferWidth > caps::kMaxSurfaceSize || p.BackBufferHeight > caps::kMaxSurfaceSize) {
       return D3DERR_INVALIDCALL;
     }
-    if (!FindFullscreenMode(p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+  } else {
+    if (!caps::IsRenderTargetFormat(p.BackBufferFormat)) return D3DERR_INVALIDCALL;
+    if (!FindFullscreenMode(environment, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
                             p.FullScreen_RefreshRateInHz, fullscreenMode)) {
       return D3DERR_NOTAVAILABLE;
     }
@@ -134,16 +138,22 @@ HRESULT DeviceChild::GetOwnerDevice(IDirect3DDevice8** device) {
   return D3D_OK;
 }
 
-HRESULT Device::Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags,
-                       const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device) {
+HRESULT CreateDevice(IDirect3D8* direct3d, std::shared_ptr<const Environment> environment, HWND focusWindow,
+                     DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device) {
+  return Device::Create(direct3d, std::move(environment), focusWindow, behaviorFlags, parameters, device);
+}
+
+HRESULT Device::Create(IDirect3D8* direct3d, std::shared_ptr<const Environment> environment, HWND focusWindow,
+                       DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device) {
   D3DPRESENT_PARAMETERS p{};
   D3DDISPLAYMODE fullscreenMode{};
-  if (HRESULT hr = ResolveParameters(behaviorFlags, focusWindow, parameters, &p, &fullscreenMode); FAILED(hr)) {
+  if (HRESULT hr = ResolveParameters(*environment, behaviorFlags, focusWindow, parameters, &p, &fullscreenMode);
+      FAILED(hr)) {
     return hr;
   }
   Device* created = nullptr;
   try {
-    created = new Device(direct3d, focusWindow, behaviorFlags, p);
+    created = new Device(direct3d, std::move(environment), focusWindow, behaviorFlags, p);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;  // the device or its renderer
   }
@@ -173,12 +183,15 @@ void Device::LeaveFullscreen() {
   fullscreen_ = false;
 }
 
-Device::Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
+Device::Device(IDirect3D8* direct3d, std::shared_ptr<const Environment> environment, HWND focusWindow,
+               DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d),
+      environment_(std::move(environment)),
       focusWindow_(focusWindow),
       deviceWindow_(parameters.hDeviceWindow),
       behaviorFlags_(behaviorFlags),
-      parameters_(parameters) {
+      parameters_(parameters),
+      renderer_(environment_->WorkerThreads()) {
   direct3d_->AddRef();
   raster::ResetDeviceState(&state_, static_cast<int>(parameters.BackBufferWidth),
                            static_cast<int>(parameters.BackBufferHeight), parameters.EnableAutoDepthStencil != FALSE);
@@ -224,7 +237,7 @@ void Device::BindTargets(ColorTargetSurface* color, DepthStencilSurface* depth) 
 
 void Device::ResetState() {
   for (DWORD stage = 0; stage < static_cast<DWORD>(raster::kMaxTextureStages); ++stage) SetTexture(stage, nullptr);
-  for (UINT stream = 0; stream < kMaxStreams; ++stream) SetStreamSource(stream, nullptr, 0);
+  for (UINT stream = 0; stream < caps::kMaxStreams; ++stream) SetStreamSource(stream, nullptr, 0);
   SetIndices(nullptr, 0);
   lights_.clear();
   currentShader_ = 0;
@@ -270,7 +283,7 @@ HRESULT Device::GetDirect3D(IDirect3D8** direct3d) {
 HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
   if (ProfileFails("GetDeviceCaps")) return D3DERR_INVALIDCALL;
   if (caps == nullptr) return D3DERR_INVALIDCALL;
-  GetSoftwareDeviceCaps(caps);
+  environment_->DeviceCaps(caps);
   return D3D_OK;
 }
 
@@ -296,7 +309,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
   if (presentationParameters->Windowed) LeaveFullscreen();
   D3DPRESENT_PARAMETERS p{};
   D3DDISPLAYMODE fullscreenMode{};
-  if (HRESULT hr = ResolveParameters(behaviorFlags_, focusWindow_, *presentationParameters, &p, &fullscreenMode);
+  if (HRESULT hr =
+          ResolveParameters(*environment_, behaviorFlags_, focusWindow_, *presentationParameters, &p, &fullscreenMode);
       FAILED(hr)) {
     return hr;
   }
@@ -374,7 +388,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
                                    BOOL lockable, IDirect3DSurface8** surface) {
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
+  if (width == 0 || height == 0 || width > caps::kMaxSurfaceSize || height > caps::kMaxSurfaceSize ||
       !raster::SupportsRenderTarget(format) || !raster::SupportsMultisample(format, multiSample)) {
     return D3DERR_INVALIDCALL;
   }
@@ -394,7 +408,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           IDirect3DSurface8** surface) {
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize ||
+  if (width == 0 || height == 0 || width > caps::kMaxSurfaceSize || height > caps::kMaxSurfaceSize ||
       !raster::SupportsDepthFormat(format) || !raster::SupportsMultisample(format, multiSample)) {
     return D3DERR_INVALIDCALL;
   }
@@ -414,7 +428,8 @@ HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, ID
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (ProfileFails("CreateImageSurface")) return D3DERR_OUTOFVIDEOMEMORY;
-  if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize || !IsColorFormat(format)) {
+  if (width == 0 || height == 0 || width > caps::kMaxSurfaceSize || height > caps::kMaxSurfaceSize ||
+      !caps::IsColorFormat(format)) {
     return D3DERR_INVALIDCALL;
   }
   try {
@@ -459,13 +474,6 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) {
   *zStencilSurface = depthTarget_;
   if (depthTarget_ == nullptr) return D3DERR_NOTFOUND;
   depthTarget_->AddRef();
-  return D3D_OK;
-}
-
-HRESULT SetDeviceWorkerThreads(IDirect3DDevice8* device, UINT count) {
-  auto* ours = dynamic_cast<Device*>(device);
-  if (ours == nullptr) return D3DERR_INVALIDCALL;
-  ours->SetWorkerThreads(count);
   return D3D_OK;
 }
 

@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/d3d8/api/adapter.h"
-#include "platform/d3d8/api/caps.h"
+#include "platform/d3d8/api/environment.h"
 #include "platform/d3d8/api/ref_counted.h"
 #include "platform/d3d8/api/resources.h"
+#include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
 #include "platform/d3d8/raster/renderer.h"
@@ -24,10 +24,9 @@ namespace d3d8 {
 
 class Device final : public RefCounted<IDirect3DDevice8> {
  public:
-  // CreateDevice past the adapter checks: the present parameters against the window, the display
-  // and the rasteriser.
-  static HRESULT Create(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags,
-                        const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device);
+  // CreateDevice past the adapter checks (create_device.h).
+  static HRESULT Create(IDirect3D8* direct3d, std::shared_ptr<const Environment> environment, HWND focusWindow,
+                        DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice8** device);
 
   HRESULT TestCooperativeLevel() override;
   UINT GetAvailableTextureMem() override;
@@ -97,7 +96,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
 
   void RegisterChild(DeviceChild* child) { children_.insert(child); }
   void UnregisterChild(DeviceChild* child) { children_.erase(child); }
-  void SetWorkerThreads(UINT count) { renderer_.SetThreadCount(static_cast<int>(count)); }
 
  private:
   struct VertexShader {
@@ -131,7 +129,8 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     uint32_t ViewPixel(int x, int y) const;
   };
 
-  Device(Direct3D* direct3d, HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters);
+  Device(IDirect3D8* direct3d, std::shared_ptr<const Environment> environment, HWND focusWindow, DWORD behaviorFlags,
+         const D3DPRESENT_PARAMETERS& parameters);
   ~Device() override;
 
   // The back buffer and the automatic depth-stencil surface the parameters ask for.
@@ -159,7 +158,8 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void RebaseIndices(uint32_t first);
   void WaitForNextRefresh();
 
-  Direct3D* direct3d_;
+  IDirect3D8* direct3d_;
+  const std::shared_ptr<const Environment> environment_;
   HWND focusWindow_;
   HWND deviceWindow_;
   DWORD behaviorFlags_;
@@ -178,7 +178,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   bool frameIncomplete_ = false;  // a clear or a draw since the last Present ran out of memory
 
   Texture* textures_[raster::kMaxTextureStages] = {};
-  Stream streams_[kMaxStreams];
+  Stream streams_[caps::kMaxStreams];
   IndexBuffer* indices_ = nullptr;
   UINT baseVertexIndex_ = 0;
   std::map<DWORD, LightSlot> lights_;

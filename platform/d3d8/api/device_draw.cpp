@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/d3d8/api/device.h"
-#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/caps/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/vertex/ff_lighting.h"
 
@@ -46,7 +46,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   if (flags == 0 || (flags & ~kAllFlags) != 0) return D3DERR_INVALIDCALL;
   raster::DepthBuffer* depth = depthTarget_ != nullptr ? depthTarget_->Buffer() : nullptr;
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depth == nullptr) return D3DERR_INVALIDCALL;
-  if ((flags & D3DCLEAR_STENCIL) != 0 && !HasStencil(depth->Format())) return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) != 0 && !caps::HasStencil(depth->Format())) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
   if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   // As on the platform, no array clears the whole viewport whatever the count, and an array of
@@ -58,7 +58,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 }
 
 HRESULT Device::BindStreams(const InputLayout& layout, uint64_t first, uint64_t count, StreamData* streams) const {
-  for (UINT s = 0; s < kMaxStreams; ++s) {
+  for (UINT s = 0; s < caps::kMaxStreams; ++s) {
     if (layout.streamSize[s] == 0) continue;
     const Stream& stream = streams_[s];
     if (stream.buffer == nullptr || stream.stride < layout.streamSize[s]) return D3DERR_INVALIDCALL;
@@ -141,14 +141,14 @@ HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) {
   uint64_t vertexCount = VertexCountFor(primitiveType, primitiveCount);
-  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || vertexCount == 0) {
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > caps::kMaxPrimitiveCount || vertexCount == 0) {
     return D3DERR_INVALIDCALL;
   }
   if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
-  StreamData streams[kMaxStreams];
+  StreamData streams[caps::kMaxStreams];
   if (FAILED(BindStreams(*layout, startVertex, vertexCount, streams))) return D3DERR_INVALIDCALL;
   return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, startVertex,
                         static_cast<UINT>(vertexCount), nullptr);
@@ -157,7 +157,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT /*minIndex*/, UINT numVertices,
                                      UINT startIndex, UINT primitiveCount) {
   uint64_t indexCount = VertexCountFor(primitiveType, primitiveCount);
-  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || indexCount == 0 ||
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > caps::kMaxPrimitiveCount || indexCount == 0 ||
       numVertices == 0 || indices_ == nullptr) {
     return D3DERR_INVALIDCALL;
   }
@@ -177,9 +177,9 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT /*minI
   // The vertices the indices reach are the ones checked against the streams and processed, as
   // on the platform: minIndex and numVertices are only a hint.
   uint64_t first = static_cast<uint64_t>(baseVertexIndex_) + lowest;
-  if (static_cast<uint64_t>(baseVertexIndex_) + highest > kMaxVertexIndex) return D3DERR_INVALIDCALL;
+  if (static_cast<uint64_t>(baseVertexIndex_) + highest > caps::kMaxVertexIndex) return D3DERR_INVALIDCALL;
   UINT count = highest - lowest + 1;
-  StreamData streams[kMaxStreams];
+  StreamData streams[caps::kMaxStreams];
   if (FAILED(BindStreams(*layout, first, count, streams))) return D3DERR_INVALIDCALL;
   RebaseIndices(lowest);
   return ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, static_cast<UINT>(first), count,
@@ -189,7 +189,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, UINT /*minI
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const void* vertexStreamZeroData,
                                 UINT vertexStreamZeroStride) {
   uint64_t vertexCount = VertexCountFor(primitiveType, primitiveCount);
-  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || vertexCount == 0 ||
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > caps::kMaxPrimitiveCount || vertexCount == 0 ||
       vertexStreamZeroData == nullptr) {
     return D3DERR_INVALIDCALL;
   }
@@ -197,13 +197,13 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCo
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
-  for (UINT s = 1; s < kMaxStreams; ++s) {
+  for (UINT s = 1; s < caps::kMaxStreams; ++s) {
     if (layout->streamSize[s] != 0) return D3DERR_INVALIDCALL;  // user memory is stream 0 only
   }
-  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > kMaxStreamStride) {
+  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > caps::kMaxStreamStride) {
     return D3DERR_INVALIDCALL;
   }
-  StreamData streams[kMaxStreams];
+  StreamData streams[caps::kMaxStreams];
   streams[0] = StreamData{static_cast<const uint8_t*>(vertexStreamZeroData),
                           vertexCount * vertexStreamZeroStride, vertexStreamZeroStride};
   HRESULT hr = ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, 0,
@@ -217,20 +217,20 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minV
                                        UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
                                        const void* vertexStreamZeroData, UINT vertexStreamZeroStride) {
   uint64_t indexCount = VertexCountFor(primitiveType, primitiveCount);
-  if (!inScene_ || primitiveCount == 0 || primitiveCount > kMaxPrimitiveCount || indexCount == 0 ||
+  if (!inScene_ || primitiveCount == 0 || primitiveCount > caps::kMaxPrimitiveCount || indexCount == 0 ||
       numVertexIndices == 0 || indexData == nullptr || vertexStreamZeroData == nullptr ||
       (indexDataFormat != D3DFMT_INDEX16 && indexDataFormat != D3DFMT_INDEX32)) {
     return D3DERR_INVALIDCALL;
   }
   if (renderTarget_->TargetLocked()) return D3DERR_INVALIDCALL;
-  if (static_cast<uint64_t>(minVertexIndex) + numVertexIndices - 1 > kMaxVertexIndex) return D3DERR_INVALIDCALL;
+  if (static_cast<uint64_t>(minVertexIndex) + numVertexIndices - 1 > caps::kMaxVertexIndex) return D3DERR_INVALIDCALL;
   const InputLayout* layout = nullptr;
   const shader::Program* program = nullptr;
   if (FAILED(CurrentVertexPath(&layout, &program))) return D3DERR_INVALIDCALL;
-  for (UINT s = 1; s < kMaxStreams; ++s) {
+  for (UINT s = 1; s < caps::kMaxStreams; ++s) {
     if (layout->streamSize[s] != 0) return D3DERR_INVALIDCALL;
   }
-  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > kMaxStreamStride) {
+  if (vertexStreamZeroStride < layout->streamSize[0] || vertexStreamZeroStride > caps::kMaxStreamStride) {
     return D3DERR_INVALIDCALL;
   }
   UINT indexSize = indexDataFormat == D3DFMT_INDEX32 ? 4 : 2;
@@ -243,7 +243,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minV
   // User memory has no length but the one the call gives: indices outside it are refused.
   if (lowest < minVertexIndex || highest - minVertexIndex >= numVertexIndices) return D3DERR_INVALIDCALL;
   RebaseIndices(minVertexIndex);
-  StreamData streams[kMaxStreams];
+  StreamData streams[caps::kMaxStreams];
   uint64_t length = (static_cast<uint64_t>(minVertexIndex) + numVertexIndices) * vertexStreamZeroStride;
   streams[0] = StreamData{static_cast<const uint8_t*>(vertexStreamZeroData), length, vertexStreamZeroStride};
   HRESULT hr = ProcessAndDraw(primitiveType, primitiveCount, *layout, program, streams, minVertexIndex,

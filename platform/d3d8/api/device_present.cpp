@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/d3d8/api/device.h"
-#include "platform/d3d8/api/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
 #include "platform/win32/backend/pixel_format.h"
 
@@ -42,7 +41,7 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
     *mode = fullscreenMode_;  // emulated: the desktop's own mode stays
     return D3D_OK;
   }
-  return AdapterDesktopMode(mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
+  return environment_->DesktopMode(mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "platform/d3d8/api/caps.h"
+#include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/api/device.h"
 
 namespace d3d8 {
@@ -223,8 +223,8 @@ HRESULT Device::ValidateDevice(DWORD* numPasses) {
   for (int stage = 0; stage < raster::kMaxTextureStages; ++stage) {
     const DWORD* s = state_.stageState[stage];
     if (s[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    if (!IsImplementedTextureOp(s[D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
-    if (!IsImplementedTextureOp(s[D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
+    if (!caps::IsImplementedTextureOp(s[D3DTSS_COLOROP])) return D3DERR_UNSUPPORTEDCOLOROPERATION;
+    if (!caps::IsImplementedTextureOp(s[D3DTSS_ALPHAOP])) return D3DERR_UNSUPPORTEDALPHAOPERATION;
     for (D3DTEXTURESTAGESTATETYPE arg : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2}) {
       if ((s[arg] & D3DTA_SELECTMASK) > D3DTA_TEMP) return D3DERR_UNSUPPORTEDCOLORARG;
     }
@@ -240,7 +240,7 @@ HRESULT Device::ValidateDevice(DWORD* numPasses) {
 }
 
 HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) {
-  if (streamNumber >= kMaxStreams || stride > kMaxStreamStride) return D3DERR_INVALIDCALL;
+  if (streamNumber >= caps::kMaxStreams || stride > caps::kMaxStreamStride) return D3DERR_INVALIDCALL;
   VertexBuffer* ours = nullptr;
   if (streamData != nullptr) {
     ours = dynamic_cast<VertexBuffer*>(streamData);
@@ -255,7 +255,7 @@ HRESULT Device::SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* strea
 }
 
 HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8** streamData, UINT* stride) {
-  if (streamNumber >= kMaxStreams || streamData == nullptr || stride == nullptr) return D3DERR_INVALIDCALL;
+  if (streamNumber >= caps::kMaxStreams || streamData == nullptr || stride == nullptr) return D3DERR_INVALIDCALL;
   const Stream& stream = streams_[streamNumber];
   *streamData = stream.buffer;
   *stride = stream.stride;

@@ -15,6 +15,12 @@
 
 namespace d3d8 {
 
+// The rectangle lock every lockable surface shares: rect of a width x height image with the
+// given pitch and pixel size. A null rect means the whole image; an empty, inverted or
+// out-of-bounds rect is D3DERR_INVALIDCALL.
+HRESULT LockPixelRect(uint8_t* bits, int pitch, int bytesPerPixel, int width, int height, const RECT* rect,
+                      D3DLOCKED_RECT* locked);
+
 // A surface in system memory (CreateImageSurface): the destination of GetFrontBuffer.
 class ImageSurface final : public RefCounted<IDirect3DSurface8>, public DeviceChild {
  public:

@@ -1,16 +1,34 @@
 // IDirect3DSurface8 for image surfaces, render targets and depth-stencil surfaces.
-#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/caps/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
 
 namespace d3d8 {
+
+HRESULT LockPixelRect(uint8_t* bits, int pitch, int bytesPerPixel, int width, int height, const RECT* rect,
+                      D3DLOCKED_RECT* locked) {
+  if (locked == nullptr || bits == nullptr) return D3DERR_INVALIDCALL;
+  LONG left = 0;
+  LONG top = 0;
+  if (rect != nullptr) {
+    if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+        rect->right > width || rect->bottom > height) {
+      return D3DERR_INVALIDCALL;
+    }
+    left = rect->left;
+    top = rect->top;
+  }
+  locked->Pitch = pitch;
+  locked->pBits = bits + static_cast<ptrdiff_t>(top) * pitch + static_cast<ptrdiff_t>(left) * bytesPerPixel;
+  return D3D_OK;
+}
 
 ImageSurface::ImageSurface(Device* device, UINT width, UINT height, D3DFORMAT format)
     : DeviceChild(device),
       width_(width),
       height_(height),
       format_(format),
-      pitch_(static_cast<int>(width) * BytesPerPixel(format)),
+      pitch_(static_cast<int>(width) * caps::BytesPerPixel(format)),
       bits_(static_cast<size_t>(pitch_) * height) {}
 
 HRESULT ImageSurface::GetDesc(D3DSURFACE_DESC* desc) {
@@ -23,7 +41,7 @@ HRESULT ImageSurface::GetDesc(D3DSURFACE_DESC* desc) {
 HRESULT ImageSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
   if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   if (locked_) return D3DERR_INVALIDCALL;
-  HRESULT hr = LockPixelRect(bits_.data(), pitch_, BytesPerPixel(format_), static_cast<int>(width_),
+  HRESULT hr = LockPixelRect(bits_.data(), pitch_, caps::BytesPerPixel(format_), static_cast<int>(width_),
                              static_cast<int>(height_), rect, lockedRect);
   if (SUCCEEDED(hr)) locked_ = true;
   return hr;
@@ -42,7 +60,7 @@ HRESULT RenderTargetSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;
   UINT width = static_cast<UINT>(buffer_->Width());
   UINT height = static_cast<UINT>(buffer_->Height());
-  UINT size = width * height * static_cast<UINT>(BytesPerPixel(buffer_->Format()));
+  UINT size = width * height * static_cast<UINT>(caps::BytesPerPixel(buffer_->Format()));
   *desc = D3DSURFACE_DESC{buffer_->Format(), D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, size,
                           MultiSampleType(buffer_->Samples()), width, height};
   return D3D_OK;
@@ -52,7 +70,7 @@ HRESULT RenderTargetSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* re
   if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   // A multisampled target keeps samples, not pixels: there is nothing to hand out.
   if (!lockable_ || locked_ || buffer_->Bits() == nullptr) return D3DERR_INVALIDCALL;
-  HRESULT hr = LockPixelRect(buffer_->Bits(), buffer_->Pitch(), BytesPerPixel(buffer_->Format()), buffer_->Width(),
+  HRESULT hr = LockPixelRect(buffer_->Bits(), buffer_->Pitch(), caps::BytesPerPixel(buffer_->Format()), buffer_->Width(),
                              buffer_->Height(), rect, lockedRect);
   if (SUCCEEDED(hr)) locked_ = true;
   return hr;
@@ -72,12 +90,9 @@ HRESULT DepthStencilSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (desc == nullptr) return D3DERR_INVALIDCALL;
   UINT width = static_cast<UINT>(buffer_->Width());
   UINT height = static_cast<UINT>(buffer_->Height());
-  UINT bytes = buffer_->Format() == D3DFMT_D16 || buffer_->Format() == D3DFMT_D16_LOCKABLE ||
-                       buffer_->Format() == D3DFMT_D15S1
-                   ? 2
-                   : 4;
-  *desc = D3DSURFACE_DESC{buffer_->Format(), D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                          width * height * bytes, multiSample_, width, height};
+  UINT size = width * height * static_cast<UINT>(caps::BytesPerPixel(buffer_->Format()));
+  *desc = D3DSURFACE_DESC{buffer_->Format(), D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, size,
+                          multiSample_, width, height};
   return D3D_OK;
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/d3d8/api/caps.h"
-#include "platform/d3d8/api/formats.h"
+#include "platform/d3d8/caps/caps.h"
+#include "platform/d3d8/caps/formats.h"
 #include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
 
@@ -24,8 +24,8 @@ Texture::Texture(Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
 Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                          D3DPOOL pool, HRESULT* result) {
   *result = D3DERR_INVALIDCALL;
-  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) return nullptr;
-  if (!IsColorFormat(format)) return nullptr;
+  if (width == 0 || height == 0 || width > caps::kMaxTextureSize || height > caps::kMaxTextureSize) return nullptr;
+  if (!caps::IsColorFormat(format)) return nullptr;
   // Depth textures are not offered; a render-target texture lives in the default pool.
   if ((usage & ~static_cast<DWORD>(D3DUSAGE_DYNAMIC | D3DUSAGE_RENDERTARGET)) != 0) return nullptr;
   const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
@@ -41,7 +41,7 @@ Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, D
     return nullptr;
   }
   try {
-    int bytesPerPixel = BytesPerPixel(format);
+    int bytesPerPixel = caps::BytesPerPixel(format);
     texture->levels_.resize(levels);
     texture->view_.format = format;
     texture->view_.levelCount = static_cast<int>(levels);
@@ -108,7 +108,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* re
   if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   if (level >= levels_.size() || levels_[level].locked) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
-  HRESULT hr = LockPixelRect(l.Pixels(), l.pitch, BytesPerPixel(format_), static_cast<int>(l.width),
+  HRESULT hr = LockPixelRect(l.Pixels(), l.pitch, caps::BytesPerPixel(format_), static_cast<int>(l.width),
                              static_cast<int>(l.height), rect, lockedRect);
   if (SUCCEEDED(hr)) l.locked = true;
   return hr;

@@ -95,7 +95,7 @@ bool LayoutFromDeclaration(const shader::Declaration& declaration, InputLayout* 
   *layout = InputLayout{};
   for (const shader::StreamElement& element : declaration.elements) {
     UINT size = ElementSize(element.dataType);
-    if (element.stream >= kMaxStreams || element.reg >= static_cast<UINT>(shader::kInputRegisters) || size == 0) {
+    if (element.stream >= caps::kMaxStreams || element.reg >= static_cast<UINT>(shader::kInputRegisters) || size == 0) {
       return false;
     }
     layout->elements.push_back(element);
@@ -104,10 +104,10 @@ bool LayoutFromDeclaration(const shader::Declaration& declaration, InputLayout* 
   }
   for (size_t stream = 0; stream < declaration.streamSizes.size(); ++stream) {
     if (declaration.streamSizes[stream] == 0) continue;
-    if (stream >= kMaxStreams) return false;
+    if (stream >= caps::kMaxStreams) return false;
     layout->streamSize[stream] = declaration.streamSizes[stream];
   }
-  for (UINT stream = 0; stream < kMaxStreams; ++stream) {
+  for (UINT stream = 0; stream < caps::kMaxStreams; ++stream) {
     layout->streamSize[stream] = std::max(layout->streamSize[stream], layout->streamExtent[stream]);
   }
   return true;

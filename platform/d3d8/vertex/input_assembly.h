@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d8/api/caps.h"
+#include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/vertex/shader/vertex_shader.h"
 
@@ -26,9 +26,9 @@ using InputRegisters = float[shader::kInputRegisters][4];
 struct InputLayout {
   std::vector<shader::StreamElement> elements;
   // Bytes of one vertex in each stream: the smallest stride the stream may have; 0 = not read.
-  UINT streamSize[kMaxStreams] = {};
+  UINT streamSize[caps::kMaxStreams] = {};
   // The furthest byte an element reads within a vertex of each stream.
-  UINT streamExtent[kMaxStreams] = {};
+  UINT streamExtent[caps::kMaxStreams] = {};
   uint32_t registerMask = 0;    // bit r: the layout fills register v<r>
   bool pretransformed = false;  // D3DFVF_XYZRHW
   // Components of each texture coordinate set the vertex carries; 0 for a set it lacks.

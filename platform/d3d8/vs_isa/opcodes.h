@@ -1,5 +1,5 @@
 // The vs.1.x token vocabulary shared by the shader checker and the D3DX assembler: opcodes with
-// their operand counts, register types and the bit fields of parameter tokens.
+// their operand counts, register types and sizes, and the bit fields of parameter tokens.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +68,9 @@ enum RegisterType : uint32_t {
   kRegTexCrdOut = 6,
 };
 
+// The register files of vs.1.1.
+constexpr int kInputRegisters = 16;
+constexpr int kConstantRegisters = 96;
 constexpr int kTempRegisters = 12;
 constexpr int kTexCoordOutputs = 8;
 constexpr int kMaxInstructionSlots = 128;

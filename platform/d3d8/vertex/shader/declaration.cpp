@@ -2,6 +2,7 @@
 // and loads constants, and the expansion of each stored data type to four floats.
 #include <cstring>
 
+#include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/vertex/shader/vertex_shader.h"
 
 namespace d3d8::shader {
@@ -9,7 +10,6 @@ namespace d3d8::shader {
 namespace {
 
 constexpr int kMaxDeclarationTokens = 4096;
-constexpr UINT kMaxStreams = 16;
 
 // Bytes each D3DVSDT_* type occupies in a vertex; 0 for an unknown type.
 UINT ElementSize(UINT dataType) {
@@ -24,7 +24,7 @@ HRESULT ParseDeclaration(const DWORD* tokens, Declaration* declaration) {
   Declaration result;
   bool haveStream = false;
   UINT stream = 0;
-  bool streamSeen[kMaxStreams] = {};
+  bool streamSeen[caps::kMaxStreams] = {};
   bool registerSeen[kInputRegisters] = {};
   for (int i = 0; i < kMaxDeclarationTokens; ++i) {
     const DWORD token = tokens[i];

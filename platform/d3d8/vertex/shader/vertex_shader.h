@@ -9,11 +9,9 @@
 
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/vertex.h"
+#include "platform/d3d8/vs_isa/opcodes.h"
 
 namespace d3d8::shader {
-
-constexpr int kInputRegisters = 16;
-constexpr int kConstantRegisters = 96;
 
 // One D3DVSD_REG of a declaration: where the register's data lies in its stream.
 struct StreamElement {

@@ -1,10 +1,12 @@
 // The adapter: creation, the display's modes and format, the format and multisample checks, and
-// the test profile (answers, caps, counted failures, the call log).
+// the environment it answers from.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/raster/targets.h"
 #include "tests/platform/d3d8/api/device_fixture.h"
+#include "tests/support/d3d8/fake_environment.h"
 
 namespace d3d8_test {
 namespace {
@@ -226,18 +228,19 @@ TEST_F(AdapterTest, CapsReportTheDevicesAbilities) {
   EXPECT_EQ(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, nullptr), D3DERR_INVALIDCALL);
 }
 
-TEST_F(AdapterTest, ProfileReplacesModesAnswersAndCaps) {
-  d3d8::AdapterProfile profile;
-  profile.desktopMode = D3DDISPLAYMODE{1600, 1200, 75, D3DFMT_R5G6B5};
-  profile.modes = std::vector<D3DDISPLAYMODE>{{640, 480, 0, D3DFMT_R5G6B5}};
-  profile.checkDeviceType = [](D3DFORMAT, D3DFORMAT backBuffer, BOOL) {
+// The Direct3D object answers from the environment it is made over, and its devices keep to it.
+TEST_F(AdapterTest, AnEnvironmentGivesTheModesAnswersCapsAndWorkers) {
+  win32::headless::Install();
+  auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+  environment->desktopMode = D3DDISPLAYMODE{1600, 1200, 75, D3DFMT_R5G6B5};
+  environment->modes = std::vector<D3DDISPLAYMODE>{{640, 480, 0, D3DFMT_R5G6B5}};
+  environment->checkDeviceType = [](D3DFORMAT, D3DFORMAT backBuffer, BOOL) {
     return backBuffer == D3DFMT_X8R8G8B8 ? D3D_OK : D3DERR_NOTAVAILABLE;
   };
   D3DCAPS8 fewTextures{};
   fewTextures.MaxSimultaneousTextures = 1;
-  profile.caps = fewTextures;
-  d3d8::SetAdapterProfile(&profile);
-  Create();
+  environment->caps = fewTextures;
+  CreateOver(environment);
   D3DDISPLAYMODE mode{};
   ASSERT_EQ(direct3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
   EXPECT_EQ(mode.Width, 1600u);
@@ -250,77 +253,41 @@ TEST_F(AdapterTest, ProfileReplacesModesAnswersAndCaps) {
   D3DCAPS8 caps{};
   ASSERT_EQ(direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
   EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
+
+  // A windowed device takes the environment's desktop, not the screen's (32 bits), and keeps to
+  // the environment's answers, which may change while the object lives.
+  environment->checkDeviceType = nullptr;
+  HWND window = MakeWindow(32, 16);
+  IDirect3DDevice8* device = nullptr;
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_X8R8G8B8);
+  ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                   &device),
+            D3DERR_INVALIDCALL);
+  parameters = WindowedParameters(window, D3DFMT_R5G6B5);
+  ASSERT_EQ(direct3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters,
+                                   &device),
+            D3D_OK);
+  ASSERT_EQ(device->GetDisplayMode(&mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 1600u);
+  caps = {};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_EQ(caps.MaxSimultaneousTextures, 1u);
+  device->Release();
 }
 
-TEST_F(AdapterTest, ProfileCallLogListsEveryArgumentInDecimal) {
-  std::vector<std::string> log;
-  d3d8::AdapterProfile profile;
-  profile.callLog = &log;
-  d3d8::SetAdapterProfile(&profile);
-  Create();
-  D3DDISPLAYMODE mode{};
-  direct3d->GetAdapterDisplayMode(0, &mode);
-  direct3d->GetAdapterModeCount(0);
-  direct3d->EnumAdapterModes(0, 0, &mode);
-  direct3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE);
-  direct3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                              D3DFMT_D24S8);
-  direct3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D16);
-  direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_4_SAMPLES);
-  D3DCAPS8 caps{};
-  direct3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
-  const std::vector<std::string> expected = {
-      "Direct3DCreate8(220)",
-      "GetAdapterDisplayMode(0)",
-      "GetAdapterModeCount(0)",
-      "EnumAdapterModes(0,0)",
-      "CheckDeviceType(0,1,22,21,1)",
-      "CheckDeviceFormat(0,1,22,2,1,75)",
-      "CheckDepthStencilMatch(0,1,22,21,80)",
-      "CheckDeviceMultiSampleType(0,1,21,0,4)",
-      "GetDeviceCaps(0,1)",
-  };
-  EXPECT_EQ(log, expected);
-}
-
-TEST_F(AdapterTest, ProfileFailsNamedAndCountedCalls) {
-  struct Case {
-    std::string entry;
-    std::vector<bool> failures;  // of the first six CheckDeviceType calls
-  };
-  const Case cases[] = {
-      {"CheckDeviceType", {true, true, true, true, true, true}},
-      {"CheckDeviceType@2", {false, true, false, false, false, false}},
-      {"CheckDeviceType%3=1", {true, false, false, true, false, false}},
-      {"CheckDeviceType%2=0", {false, true, false, true, false, true}},
-      {"CheckDeviceTypeX", {false, false, false, false, false, false}},
-      {"CheckDeviceType@x", {false, false, false, false, false, false}},
-      {"CheckDeviceType%0=0", {false, false, false, false, false, false}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry);
-    d3d8::AdapterProfile profile;
-    profile.failingCalls = {c.entry};
-    d3d8::SetAdapterProfile(&profile);  // installing restarts the counts
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    std::vector<bool> failures;
-    for (int i = 0; i < 6; ++i) {
-      failures.push_back(FAILED(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, TRUE)));
-    }
-    EXPECT_EQ(failures, c.failures);
-    d3d->Release();
-  }
-}
-
-TEST_F(AdapterTest, ProfileCanFailCreationAndTheDisplayMode) {
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"Direct3DCreate8@1", "GetAdapterDisplayMode"};
-  d3d8::SetAdapterProfile(&profile);
-  EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
-  Create();  // the second creation is not failed
-  D3DDISPLAYMODE mode{};
-  EXPECT_TRUE(FAILED(direct3d->GetAdapterDisplayMode(0, &mode)));
+// Without a display the environment offers no adapter.
+TEST_F(AdapterTest, AnEnvironmentWithoutADisplayHasNoAdapter) {
+  ScreenConfig noDisplay;
+  noDisplay.displayAvailable = false;
+  win32::headless::Install(noDisplay);
+  EXPECT_EQ(d3d8::CreateDirect3D(D3D_SDK_VERSION, std::make_shared<d3d8test::FakeEnvironment>()), nullptr);
+  EXPECT_EQ(d3d8::CreateDirect3D(D3D_SDK_VERSION, nullptr), nullptr);
+  auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+  environment->desktopMode = D3DDISPLAYMODE{640, 480, 60, D3DFMT_X8R8G8B8};
+  EXPECT_EQ(d3d8::CreateDirect3D(D3D_SDK_VERSION - 1, environment), nullptr);
+  IDirect3D8* made = d3d8::CreateDirect3D(D3D_SDK_VERSION, environment);
+  ASSERT_NE(made, nullptr);
+  made->Release();
 }
 
 }  // namespace

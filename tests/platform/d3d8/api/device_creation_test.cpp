@@ -173,20 +173,6 @@ TEST_F(CreationTest, InvalidParametersAreRefused) {
             D3DERR_INVALIDCALL);
 }
 
-TEST_F(CreationTest, ProfileCanFailCreationAndLogsIt) {
-  HWND window = MakeWindow(64, 48);
-  std::vector<std::string> log;
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"CreateDevice"};
-  profile.callLog = &log;
-  d3d8::SetAdapterProfile(&profile);
-  EXPECT_TRUE(FAILED(Create(window, WindowedParameters(window))));
-  EXPECT_EQ(device, nullptr);
-  ASSERT_EQ(log.size(), 2u);
-  std::string hwnd = std::to_string(reinterpret_cast<uintptr_t>(window));
-  EXPECT_EQ(log[1], "CreateDevice(0,1," + hwnd + ",32,0,0,21,1,0,1," + hwnd + ",1,1,75,0,0,0)");
-}
-
 TEST_F(CreationTest, MultisampledDeviceHasAnUnlockableBackBuffer) {
   HWND window = MakeWindow(32, 32);
   ASSERT_EQ(Create(window, WindowedParameters(window, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES)), D3D_OK);

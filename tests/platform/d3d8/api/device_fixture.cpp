@@ -9,15 +9,17 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-void HeadlessTest::SetUp() {
-  d3d8::SetAdapterProfile(nullptr);
-  win32::headless::Install();
-}
+void HeadlessTest::SetUp() { win32::headless::Install(); }
 
 void HeadlessTest::TearDown() {
   if (direct3d != nullptr) direct3d->Release();
   direct3d = nullptr;
-  d3d8::SetAdapterProfile(nullptr);
+}
+
+void HeadlessTest::CreateOver(std::shared_ptr<const d3d8::Environment> environment) {
+  if (direct3d != nullptr) direct3d->Release();
+  direct3d = d3d8::CreateDirect3D(D3D_SDK_VERSION, std::move(environment));
+  ASSERT_NE(direct3d, nullptr);
 }
 
 HWND HeadlessTest::MakeWindow(int width, int height, DWORD style, int x, int y) {

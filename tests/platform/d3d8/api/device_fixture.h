@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d8/api/adapter_profile.h"
+#include <memory>
+
+#include "platform/d3d8/api/environment.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/headless/headless.h"
 
 namespace d3d8_test {
 
-// Installs the headless window system (1280 x 1024, 32 bits unless changed) and removes any
-// adapter profile; TearDown releases whatever the test left.
+// Installs the headless window system (1280 x 1024, 32 bits unless changed); TearDown releases
+// whatever the test left.
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -22,6 +24,8 @@ class HeadlessTest : public ::testing::Test {
 
   // A shown top-level window; WS_POPUP has a client area of exactly width x height.
   HWND MakeWindow(int width, int height, DWORD style = WS_POPUP, int x = 0, int y = 0);
+  // Replaces `direct3d` by one made over the given environment.
+  void CreateOver(std::shared_ptr<const d3d8::Environment> environment);
 
   IDirect3D8* direct3d = nullptr;
 };

@@ -73,18 +73,6 @@ TEST_F(DrawValidationTest, ScenesDoNotNest) {
   }
 }
 
-TEST_F(DrawValidationTest, ProfileCanFailAScene) {
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"BeginScene@2"};
-  d3d8::SetAdapterProfile(&profile);
-  ASSERT_EQ(device->BeginScene(), D3D_OK);
-  ASSERT_EQ(device->EndScene(), D3D_OK);
-  EXPECT_TRUE(FAILED(device->BeginScene()));
-  EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);  // the failed scene never began
-  EXPECT_EQ(device->BeginScene(), D3D_OK);
-  EXPECT_EQ(device->EndScene(), D3D_OK);
-}
-
 TEST_F(DrawValidationTest, MisuseDrawsNothing) {
   const DWORD streamOneDeclaration[] = {D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()};
   DWORD streamOneShader = 0;

@@ -1,11 +1,12 @@
 // Present into the window, the display mode, the front buffer read-back, and multisampled
 // targets resolved on the way out.
+#include <memory>
 #include <vector>
 
-#include "platform/d3d8/api/device_threads.h"
 #include "platform/d3d8/raster/resolve.h"
 
 #include "tests/platform/d3d8/api/device_fixture.h"
+#include "tests/support/d3d8/fake_environment.h"
 #include "tests/support/win32/window_system_decorator.h"
 
 namespace d3d8_test {
@@ -147,10 +148,6 @@ TEST_F(PresentTest, WindowedDisplayModeIsTheDesktop) {
   EXPECT_EQ(mode.Width, 1280u);
   EXPECT_EQ(mode.Height, 1024u);
   EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"GetDisplayMode"};
-  d3d8::SetAdapterProfile(&profile);
-  EXPECT_TRUE(FAILED(device->GetDisplayMode(&mode)));
 }
 
 // While the window system shows nothing of the window, Present shows nothing and waits on the
@@ -212,7 +209,7 @@ TEST(Letterbox, KeepsTheAspectRatioCentredOnTheView) {
   }
 }
 
-// A fullscreen device on a small headless screen, its modes given by a profile, its back buffer
+// A fullscreen device on a small headless screen, its modes given by its environment, its back buffer
 // filled with one colour per pixel that names the pixel.
 class FullscreenPresentTest : public DeviceTest {
  protected:
@@ -223,8 +220,9 @@ class FullscreenPresentTest : public DeviceTest {
     config.width = screenWidth;
     config.height = screenHeight;
     win32::headless::Install(config);
-    profile.modes = std::vector<D3DDISPLAYMODE>{{width, height, 60, D3DFMT_X8R8G8B8}};
-    d3d8::SetAdapterProfile(&profile);
+    auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+    environment->modes = std::vector<D3DDISPLAYMODE>{{width, height, 60, D3DFMT_X8R8G8B8}};
+    CreateOver(environment);
     window = MakeWindow(20, 10, WS_OVERLAPPED | WS_SYSMENU);
     D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, D3DFMT_X8R8G8B8, samples);
     parameters.Windowed = FALSE;
@@ -247,8 +245,6 @@ class FullscreenPresentTest : public DeviceTest {
     if ((pixel & 0x00FFFFFFu) == 0) return {-1, -1};
     return {static_cast<int>((pixel >> 8) & 0xFF) - 1, static_cast<int>(pixel & 0xFF) - 1};
   }
-
-  d3d8::AdapterProfile profile;
 };
 
 // Every frame row and column shows, in order, each as often as the scale gives it room (exactly
@@ -357,26 +353,29 @@ TEST_F(FullscreenPresentTest, TheFrontBufferIsThePresentedFrameAtTheModesSize) {
 }
 
 TEST_F(PresentTest, WorkerThreadCountDoesNotChangeTheImage) {
-  MakeDevice(48, 32);
-  device->SetVertexShader(kScreenVertexFvf);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   const std::vector<ScreenVertex> fan = {{24, 2, 0.5f, 1, 0xFFFF0000}, {45, 30, 0.2f, 1, 0xFF00FF00},
                                          {3, 25, 0.9f, 1, 0xFF0000FF}};
   std::vector<std::vector<uint32_t>> images;
-  for (UINT threads : {1u, 3u, 0u}) {
-    ASSERT_EQ(d3d8::SetDeviceWorkerThreads(device, threads), D3D_OK);
+  for (int threads : {1, 3, 0}) {
+    auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+    environment->workerThreads = threads;
+    CreateOver(environment);
+    MakeDevice(48, 32);
+    device->SetVertexShader(kScreenVertexFvf);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, fan.data(), sizeof(ScreenVertex)), D3D_OK);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     images.push_back(BackBufferPixels());
+    device->Release();
+    device = nullptr;
   }
   EXPECT_NE(images[0][16 * 48 + 24], 0xFF000000u);  // the triangle is there
   EXPECT_EQ(images[0], images[1]);
   EXPECT_EQ(images[0], images[2]);
-  EXPECT_EQ(d3d8::SetDeviceWorkerThreads(nullptr, 2), D3DERR_INVALIDCALL);
 }
 
 class FrontBufferTest : public DeviceTest {
@@ -457,17 +456,6 @@ TEST_F(FrontBufferTest, RefusesAWrongSurface) {
   EXPECT_EQ(device->GetFrontBuffer(backBuffer), D3DERR_INVALIDCALL);
   backBuffer->Release();
   EXPECT_EQ(device->GetFrontBuffer(nullptr), D3DERR_INVALIDCALL);
-
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"GetFrontBuffer", "CreateImageSurface@2"};
-  d3d8::SetAdapterProfile(&profile);
-  IDirect3DSurface8* surface = nullptr;
-  ASSERT_EQ(device->CreateImageSurface(1280, 1024, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-  EXPECT_TRUE(FAILED(device->GetFrontBuffer(surface)));
-  IDirect3DSurface8* second = nullptr;
-  EXPECT_TRUE(FAILED(device->CreateImageSurface(1280, 1024, D3DFMT_A8R8G8B8, &second)));
-  EXPECT_EQ(second, nullptr);
-  surface->Release();
 }
 
 class MultisampleTest : public DeviceTest, public ::testing::WithParamInterface<int> {};

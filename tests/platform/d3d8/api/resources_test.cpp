@@ -175,41 +175,5 @@ TEST_F(ResourceTest, ImageSurfacesAndTheirLocks) {
   depth->Release();
 }
 
-TEST_F(ResourceTest, ProfileFailsCreationsAndLocks) {
-  MakeDevice();
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer", "CreateImageSurface",
-                          "LockRect@2"};
-  d3d8::SetAdapterProfile(&profile);
-  IDirect3DTexture8* texture = nullptr;
-  IDirect3DVertexBuffer8* vertices = nullptr;
-  IDirect3DIndexBuffer8* indices = nullptr;
-  IDirect3DSurface8* surface = nullptr;
-  EXPECT_TRUE(FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)));
-  EXPECT_TRUE(FAILED(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices)));
-  EXPECT_TRUE(FAILED(device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices)));
-  EXPECT_EQ(texture, nullptr);
-  d3d8::SetAdapterProfile(nullptr);
-  ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &surface), D3D_OK);
-  d3d8::SetAdapterProfile(&profile);
-  D3DLOCKED_RECT locked{};
-  EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
-  surface->UnlockRect();
-  EXPECT_TRUE(FAILED(surface->LockRect(&locked, nullptr, 0)));  // the second lock of the profile
-  EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
-  surface->UnlockRect();
-  surface->Release();
-
-  profile.failingCalls = {"Lock@1"};
-  d3d8::SetAdapterProfile(&profile);
-  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices), D3D_OK);
-  BYTE* data = reinterpret_cast<BYTE*>(0x1);
-  EXPECT_TRUE(FAILED(vertices->Lock(0, 0, &data, 0)));
-  EXPECT_EQ(data, nullptr);
-  EXPECT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
-  vertices->Unlock();
-  vertices->Release();
-}
-
 }  // namespace
 }  // namespace d3d8_test

@@ -1,6 +1,6 @@
 // A process limit below the worker count the device asks for (RLIMIT_NPROC, as containers on
 // many-core hosts set it): the device is created with the threads the system starts, draws the
-// same image, and asking for more workers later never aborts either.
+// same image, and a later device that asks for more workers than that never aborts either.
 //
 // Each case runs in a child process of its own with a real limit. Root is exempt from the limit,
 // so the child of a root test takes a user id nobody else has; other users share the limit with
@@ -17,11 +17,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/d3d8/api/device_threads.h"
 #include "tests/platform/d3d8/api/device_fixture.h"
+#include "tests/support/d3d8/fake_environment.h"
 
 namespace d3d8_test {
 namespace {
@@ -32,7 +33,7 @@ struct Outcome {
   HRESULT created = E_FAIL;
   int threadsAfterCreation = 0;
   uint64_t imageHash = 0;
-  HRESULT widened = E_FAIL;  // SetDeviceWorkerThreads(16)
+  HRESULT widened = E_FAIL;  // a second device that asks for 16 workers
   int threadsAfterWidening = 0;
   uint64_t widenedImageHash = 0;
 };
@@ -76,13 +77,17 @@ uint64_t DrawAndPresent(IDirect3DDevice8* device, HWND window) {
   return Hash(win32::headless::WindowPixels(window, &width, &height));
 }
 
-// In the child: the limit, then a device, a frame, more workers asked for, another frame.
+// In the child: the limit, then a device and a frame; then a device that asks for more workers,
+// and its frame.
 Outcome RunDevice() {
   Outcome outcome;
   outcome.threadsBefore = ThreadsOfThisProcess();
   win32::headless::Install();
   IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
-  if (direct3d == nullptr) return outcome;
+  auto sixteenWorkers = std::make_shared<d3d8test::FakeEnvironment>();
+  sixteenWorkers->workerThreads = 16;
+  IDirect3D8* wider = d3d8::CreateDirect3D(D3D_SDK_VERSION, sixteenWorkers);
+  if (direct3d == nullptr || wider == nullptr) return outcome;
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.lpszClassName = "ThreadLimit";
@@ -96,11 +101,17 @@ Outcome RunDevice() {
   if (SUCCEEDED(outcome.created)) {
     outcome.threadsAfterCreation = ThreadsOfThisProcess();
     outcome.imageHash = DrawAndPresent(device, window);
-    outcome.widened = d3d8::SetDeviceWorkerThreads(device, 16);
-    outcome.threadsAfterWidening = ThreadsOfThisProcess();
-    outcome.widenedImageHash = DrawAndPresent(device, window);
     device->Release();
+    device = nullptr;
+    outcome.widened = wider->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device);
+    if (SUCCEEDED(outcome.widened)) {
+      outcome.threadsAfterWidening = ThreadsOfThisProcess();
+      outcome.widenedImageHash = DrawAndPresent(device, window);
+      device->Release();
+    }
   }
+  wider->Release();
   direct3d->Release();
   return outcome;
 }

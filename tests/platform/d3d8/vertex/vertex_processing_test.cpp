@@ -447,15 +447,5 @@ TEST_F(VertexProcessingTest, ShaderReadsTwoStreams) {
   second->Release();
 }
 
-TEST_F(VertexProcessingTest, ProfileCanFailShaderCreation) {
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"CreateVertexShader"};
-  d3d8::SetAdapterProfile(&profile);
-  const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
-  const std::vector<DWORD> function = PassThroughShader(0x90E40000);
-  DWORD shader = 0;
-  EXPECT_TRUE(FAILED(device->CreateVertexShader(declaration, function.data(), &shader, 0)));
-}
-
 }  // namespace
 }  // namespace d3d8_test

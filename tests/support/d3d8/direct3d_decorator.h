@@ -1,7 +1,8 @@
 // Decorators of the Direct3D 8 interfaces, for tests: each forwards every call to the object it
 // wraps and holds its own reference count, so a test derives from one and overrides only the
 // calls it watches or changes. Objects the wrapped ones create (surfaces, textures, buffers) are
-// theirs, undecorated.
+// theirs, undecorated, unless a decorator hands out decorated ones itself (as instrumented.h
+// does); a device decorator that does must hand the wrapped ones back to its device.
 #pragma once
 
 #include <functional>
@@ -11,10 +12,12 @@
 
 namespace d3d8test {
 
-class DeviceDecorator : public IDirect3DDevice8 {
+// What every decorator shares: it takes over the caller's reference to the object it wraps, starts
+// with one reference of its own, and releases the wrapped object with its last one.
+template <class Interface>
+class Decorator : public Interface {
  public:
-  // Takes over the caller's reference to `inner`, and starts with one reference of its own.
-  explicit DeviceDecorator(IDirect3DDevice8* inner) : inner_(inner) {}
+  explicit Decorator(Interface* inner) : inner_(inner) {}
 
   ULONG AddRef() override { return ++references_; }
   ULONG Release() override {
@@ -22,6 +25,21 @@ class DeviceDecorator : public IDirect3DDevice8 {
     if (left == 0) delete this;
     return left;
   }
+
+  Interface* inner() const { return inner_; }
+
+ protected:
+  ~Decorator() override { inner_->Release(); }
+
+  Interface* const inner_;
+
+ private:
+  ULONG references_ = 1;
+};
+
+class DeviceDecorator : public Decorator<IDirect3DDevice8> {
+ public:
+  using Decorator::Decorator;
 
   HRESULT TestCooperativeLevel() override { return inner_->TestCooperativeLevel(); }
   UINT GetAvailableTextureMem() override { return inner_->GetAvailableTextureMem(); }
@@ -157,31 +175,15 @@ class DeviceDecorator : public IDirect3DDevice8 {
   HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override {
     return inner_->GetIndices(indexData, baseVertexIndex);
   }
-
- protected:
-  ~DeviceDecorator() override { inner_->Release(); }
-
-  IDirect3DDevice8* const inner_;
-
- private:
-  ULONG references_ = 1;
 };
 
-class Direct3DDecorator : public IDirect3D8 {
+class Direct3DDecorator : public Decorator<IDirect3D8> {
  public:
   // What a created device is handed out as: the device itself, or a decorator that takes it over.
   using DeviceWrapper = std::function<IDirect3DDevice8*(IDirect3DDevice8* created)>;
 
-  // Takes over the caller's reference to `inner`, and starts with one reference of its own.
   explicit Direct3DDecorator(IDirect3D8* inner, DeviceWrapper wrapDevice = {})
-      : inner_(inner), wrapDevice_(std::move(wrapDevice)) {}
-
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+      : Decorator(inner), wrapDevice_(std::move(wrapDevice)) {}
 
   UINT GetAdapterCount() override { return inner_->GetAdapterCount(); }
   HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override {
@@ -223,14 +225,63 @@ class Direct3DDecorator : public IDirect3D8 {
     return result;
   }
 
- protected:
-  ~Direct3DDecorator() override { inner_->Release(); }
-
-  IDirect3D8* const inner_;
-
  private:
   DeviceWrapper wrapDevice_;
-  ULONG references_ = 1;
 };
+
+class TextureDecorator : public Decorator<IDirect3DTexture8> {
+ public:
+  using Decorator::Decorator;
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return inner_->GetDevice(device); }
+  DWORD SetPriority(DWORD priority) override { return inner_->SetPriority(priority); }
+  DWORD GetPriority() override { return inner_->GetPriority(); }
+  void PreLoad() override { inner_->PreLoad(); }
+  D3DRESOURCETYPE GetType() override { return inner_->GetType(); }
+  DWORD SetLOD(DWORD lodNew) override { return inner_->SetLOD(lodNew); }
+  DWORD GetLOD() override { return inner_->GetLOD(); }
+  DWORD GetLevelCount() override { return inner_->GetLevelCount(); }
+  HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return inner_->GetLevelDesc(level, desc); }
+  HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) override {
+    return inner_->GetSurfaceLevel(level, surfaceLevel);
+  }
+  HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override {
+    return inner_->LockRect(level, lockedRect, rect, flags);
+  }
+  HRESULT UnlockRect(UINT level) override { return inner_->UnlockRect(level); }
+  HRESULT AddDirtyRect(const RECT* dirtyRect) override { return inner_->AddDirtyRect(dirtyRect); }
+};
+
+class SurfaceDecorator : public Decorator<IDirect3DSurface8> {
+ public:
+  using Decorator::Decorator;
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return inner_->GetDevice(device); }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override { return inner_->GetDesc(desc); }
+  HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override {
+    return inner_->LockRect(lockedRect, rect, flags);
+  }
+  HRESULT UnlockRect() override { return inner_->UnlockRect(); }
+};
+
+// Vertex and index buffers have the same methods but for their descriptions.
+template <class Buffer, class Description>
+class BufferDecorator : public Decorator<Buffer> {
+ public:
+  using Decorator<Buffer>::Decorator;
+
+  HRESULT GetDevice(IDirect3DDevice8** device) override { return this->inner_->GetDevice(device); }
+  DWORD SetPriority(DWORD priority) override { return this->inner_->SetPriority(priority); }
+  DWORD GetPriority() override { return this->inner_->GetPriority(); }
+  void PreLoad() override { this->inner_->PreLoad(); }
+  D3DRESOURCETYPE GetType() override { return this->inner_->GetType(); }
+  HRESULT Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD flags) override {
+    return this->inner_->Lock(offsetToLock, sizeToLock, data, flags);
+  }
+  HRESULT Unlock() override { return this->inner_->Unlock(); }
+  HRESULT GetDesc(Description* desc) override { return this->inner_->GetDesc(desc); }
+};
+using VertexBufferDecorator = BufferDecorator<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC>;
+using IndexBufferDecorator = BufferDecorator<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC>;
 
 }  // namespace d3d8test

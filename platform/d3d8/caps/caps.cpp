@@ -1,13 +1,14 @@
-#include "platform/d3d8/api/caps.h"
+#include "platform/d3d8/caps/caps.h"
 
 #include <cstring>
 
-#include "platform/d3d8/api/adapter_profile.h"
+#include "platform/d3d8/caps/formats.h"
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/targets.h"
 #include "platform/d3d8/raster/vertex.h"
-#include "platform/d3d8/vertex/shader/vertex_shader.h"
+#include "platform/d3d8/vs_isa/opcodes.h"
 
-namespace d3d8 {
+namespace d3d8::caps {
 namespace {
 
 constexpr DWORD kFvfCapsTexCoordCountMask = 0x0000FFFF;
@@ -30,7 +31,9 @@ constexpr D3DTEXTUREOP kImplementedTextureOps[] = {
     D3DTOP_MODULATEINVCOLOR_ADDALPHA, D3DTOP_DOTPRODUCT3, D3DTOP_MULTIPLYADD, D3DTOP_LERP,
 };
 
-void FillCaps(D3DCAPS8* caps) {
+}  // namespace
+
+void DeviceCaps(D3DCAPS8* caps) {
   std::memset(caps, 0, sizeof(*caps));
   caps->DeviceType = D3DDEVTYPE_HAL;
   caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
@@ -77,8 +80,6 @@ void FillCaps(D3DCAPS8* caps) {
   caps->MaxVertexShaderConst = shader::kConstantRegisters;
 }
 
-}  // namespace
-
 bool IsImplementedTextureOp(DWORD op) {
   for (D3DTEXTUREOP implemented : kImplementedTextureOps) {
     if (implemented == op) return true;
@@ -86,13 +87,47 @@ bool IsImplementedTextureOp(DWORD op) {
   return false;
 }
 
-void GetSoftwareDeviceCaps(D3DCAPS8* caps) {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->caps) {
-    *caps = *profile->caps;
-    return;
+HRESULT DeviceFormatAnswer(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
+  if (!IsDisplayFormat(adapterFormat)) return D3DERR_INVALIDCALL;
+  constexpr DWORD kPlainUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING;
+  if (usage & D3DUSAGE_DEPTHSTENCIL) {
+    bool ok = usage == D3DUSAGE_DEPTHSTENCIL && type == D3DRTYPE_SURFACE && IsDepthStencilFormat(format);
+    return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
   }
-  FillCaps(caps);
+  if (usage & D3DUSAGE_RENDERTARGET) {
+    // Render-target surfaces and textures (SetRenderTarget takes their levels).
+    bool ok = usage == D3DUSAGE_RENDERTARGET && (type == D3DRTYPE_SURFACE || type == D3DRTYPE_TEXTURE) &&
+              IsRenderTargetFormat(format);
+    return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
+  }
+  if ((usage & ~kPlainUsage) != 0) return D3DERR_NOTAVAILABLE;
+  switch (type) {
+    case D3DRTYPE_SURFACE:
+    case D3DRTYPE_TEXTURE:
+      return IsColorFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    case D3DRTYPE_VERTEXBUFFER:
+      return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
+    case D3DRTYPE_INDEXBUFFER:
+      return format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    default:
+      return D3DERR_NOTAVAILABLE;
+  }
 }
 
-}  // namespace d3d8
+HRESULT MultiSampleAnswer(D3DFORMAT surfaceFormat, D3DMULTISAMPLE_TYPE type) {
+  if (type == D3DMULTISAMPLE_NONE) return D3D_OK;
+  if (type < D3DMULTISAMPLE_2_SAMPLES || type > D3DMULTISAMPLE_16_SAMPLES) return D3DERR_INVALIDCALL;
+  bool drawable = IsColorFormat(surfaceFormat) ? raster::SupportsRenderTarget(surfaceFormat)
+                                               : IsDepthStencilFormat(surfaceFormat);
+  if (drawable && raster::SupportsMultisample(surfaceFormat, type)) return D3D_OK;
+  return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT DepthStencilMatchAnswer(D3DFORMAT adapterFormat, D3DFORMAT renderTarget, D3DFORMAT depthStencil) {
+  if (!IsDisplayFormat(adapterFormat)) return D3DERR_INVALIDCALL;
+  if (!IsRenderTargetFormat(renderTarget)) return D3DERR_NOTAVAILABLE;
+  // The rasteriser pairs any depth format with any colour format.
+  return IsDepthStencilFormat(depthStencil) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+}  // namespace d3d8::caps
