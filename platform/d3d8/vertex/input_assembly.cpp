@@ -25,50 +25,17 @@ UINT TexCoordType(DWORD fvf, UINT set) {
 void Record(InputLayout* layout, UINT dataType, UINT reg) {
   layout->registerMask |= 1u << reg;
   if (reg >= kTexCoordRegister && reg < kTexCoordRegister + D3DDP_MAXTEXCOORD) {
-    layout->texCoordComponents[reg - kTexCoordRegister] = static_cast<uint8_t>(ElementComponents(dataType));
+    layout->texCoordComponents[reg - kTexCoordRegister] = static_cast<uint8_t>(shader::ElementComponents(dataType));
   }
 }
 
 void Add(InputLayout* layout, UINT* offset, UINT dataType, UINT reg) {
   layout->elements.push_back(shader::StreamElement{0, *offset, dataType, reg});
   Record(layout, dataType, reg);
-  *offset += ElementSize(dataType);
+  *offset += shader::ElementSize(dataType);
 }
 
 }  // namespace
-
-UINT ElementSize(UINT dataType) {
-  switch (dataType) {
-    case D3DVSDT_FLOAT1:
-    case D3DVSDT_D3DCOLOR:
-    case D3DVSDT_UBYTE4:
-    case D3DVSDT_SHORT2:
-      return 4;
-    case D3DVSDT_FLOAT2:
-    case D3DVSDT_SHORT4:
-      return 8;
-    case D3DVSDT_FLOAT3:
-      return 12;
-    case D3DVSDT_FLOAT4:
-      return 16;
-    default:
-      return 0;
-  }
-}
-
-UINT ElementComponents(UINT dataType) {
-  switch (dataType) {
-    case D3DVSDT_FLOAT1:
-      return 1;
-    case D3DVSDT_FLOAT2:
-    case D3DVSDT_SHORT2:
-      return 2;
-    case D3DVSDT_FLOAT3:
-      return 3;
-    default:
-      return 4;
-  }
-}
 
 bool LayoutFromFvf(DWORD fvf, InputLayout* layout) {
   *layout = InputLayout{};
@@ -94,7 +61,7 @@ bool LayoutFromFvf(DWORD fvf, InputLayout* layout) {
 bool LayoutFromDeclaration(const shader::Declaration& declaration, InputLayout* layout) {
   *layout = InputLayout{};
   for (const shader::StreamElement& element : declaration.elements) {
-    UINT size = ElementSize(element.dataType);
+    UINT size = shader::ElementSize(element.dataType);
     if (element.stream >= caps::kMaxStreams || element.reg >= static_cast<UINT>(shader::kInputRegisters) || size == 0) {
       return false;
     }

@@ -35,11 +35,6 @@ struct InputLayout {
   uint8_t texCoordComponents[D3DDP_MAXTEXCOORD] = {};
 };
 
-// Bytes of one element of a D3DVSDT_* type; 0 for an unknown type.
-UINT ElementSize(UINT dataType);
-// Components an element of a D3DVSDT_* type fills before the (0, 0, 0, 1) defaults.
-UINT ElementComponents(UINT dataType);
-
 // The layout of a vertex format code. False for codes the device does not draw: no position,
 // vertex blending, more than 8 texture sets, or unknown bits.
 bool LayoutFromFvf(DWORD fvf, InputLayout* layout);

@@ -1,6 +1,7 @@
 // Vertex shader declarations: the D3DVSD token stream that maps stream data to input registers
 // and loads constants, and the expansion of each stored data type to four floats.
 #include <cstring>
+#include <iterator>
 
 #include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/vertex/shader/vertex_shader.h"
@@ -11,13 +12,31 @@ namespace {
 
 constexpr int kMaxDeclarationTokens = 4096;
 
-// Bytes each D3DVSDT_* type occupies in a vertex; 0 for an unknown type.
-UINT ElementSize(UINT dataType) {
-  static constexpr UINT kSizes[] = {4, 8, 12, 16, 4, 4, 4, 8};
-  return dataType < 8 ? kSizes[dataType] : 0;
-}
+struct ElementType {
+  UINT size;        // bytes in a vertex
+  UINT components;  // of the register it fills before the (0, 0, 0, 1) defaults
+};
+
+// Every D3DVSDT_* type, indexed by its value.
+constexpr ElementType kElementTypes[] = {
+    {4, 1},   // D3DVSDT_FLOAT1
+    {8, 2},   // D3DVSDT_FLOAT2
+    {12, 3},  // D3DVSDT_FLOAT3
+    {16, 4},  // D3DVSDT_FLOAT4
+    {4, 4},   // D3DVSDT_D3DCOLOR: one ARGB DWORD
+    {4, 4},   // D3DVSDT_UBYTE4
+    {4, 2},   // D3DVSDT_SHORT2
+    {8, 4},   // D3DVSDT_SHORT4
+};
+static_assert(std::size(kElementTypes) == D3DVSDT_SHORT4 + 1);
 
 }  // namespace
+
+UINT ElementSize(UINT dataType) { return dataType < std::size(kElementTypes) ? kElementTypes[dataType].size : 0; }
+
+UINT ElementComponents(UINT dataType) {
+  return dataType < std::size(kElementTypes) ? kElementTypes[dataType].components : 0;
+}
 
 HRESULT ParseDeclaration(const DWORD* tokens, Declaration* declaration) {
   if (tokens == nullptr || declaration == nullptr) return D3DERR_INVALIDCALL;

@@ -41,6 +41,12 @@ struct Declaration {
 // and the tessellator and extension tokens, which this device does not support.
 HRESULT ParseDeclaration(const DWORD* tokens, Declaration* declaration);
 
+// Bytes of one element of a D3DVSDT_* type; 0 for an unknown type.
+UINT ElementSize(UINT dataType);
+// Components an element of a D3DVSDT_* type fills before the (0, 0, 0, 1) defaults; 0 for an
+// unknown type.
+UINT ElementComponents(UINT dataType);
+
 // Expands one element of vertex data to the four components of an input register.
 void ExpandElement(UINT dataType, const uint8_t* data, float out[4]);
 
