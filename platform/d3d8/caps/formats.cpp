@@ -45,6 +45,12 @@ bool Has(D3DFORMAT format, unsigned role) {
   return facts != nullptr && (facts->roles & role) != 0;
 }
 
+// 32 or 16 bits of colour depth for colour formats, 0 otherwise.
+int ColorDepthBits(D3DFORMAT format) {
+  const FormatFacts* facts = Find(format);
+  return facts != nullptr && (facts->roles & kColor) != 0 ? facts->bytesPerPixel * 8 : 0;
+}
+
 }  // namespace
 
 int BytesPerPixel(D3DFORMAT format) {
@@ -55,8 +61,6 @@ int BytesPerPixel(D3DFORMAT format) {
 bool IsColorFormat(D3DFORMAT format) { return Has(format, kColor); }
 
 bool IsDisplayFormat(D3DFORMAT format) { return Has(format, kDisplay); }
-
-int ColorDepthBits(D3DFORMAT format) { return IsColorFormat(format) ? BytesPerPixel(format) * 8 : 0; }
 
 D3DFORMAT DisplayFormatForDepth(int bitsPerPixel) {
   if (bitsPerPixel == 24 || bitsPerPixel == 32) return D3DFMT_X8R8G8B8;

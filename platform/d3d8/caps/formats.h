@@ -12,8 +12,6 @@ int BytesPerPixel(D3DFORMAT format);
 bool IsColorFormat(D3DFORMAT format);
 // Formats a display mode may have.
 bool IsDisplayFormat(D3DFORMAT format);
-// 32 or 16 bits of colour depth for colour formats, 0 otherwise.
-int ColorDepthBits(D3DFORMAT format);
 // The display format of a desktop colour depth: X8R8G8B8 for 24 and 32 bits, R5G6B5 for 16.
 D3DFORMAT DisplayFormatForDepth(int bitsPerPixel);
 // A colour format the rasteriser draws into.
