@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/backend/backend.h"
+#include "tests/support/d3d8/fake_environment.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/expected_log.h"
 #include "tests/support/frame_watch.h"
 #include "tests/support/headless_demo.h"
@@ -156,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A start-up that fails: what is arranged, and the lines the log must end with.
 struct Failure {
   const char* name = "";
-  std::set<std::string> failingCalls = {};            // from the start
-  std::set<std::string> failingCallsInInitDemo = {};  // counted from InitDemo's first call
+  std::vector<std::string> failingCalls = {};            // from the start
+  std::vector<std::string> failingCallsInInitDemo = {};  // counted from InitDemo's first call
   bool weakTextures = false;
   bool weakStages = false;
   bool noVertexShader = false;
@@ -172,17 +174,17 @@ class StartUpFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(StartUpFailure, EndsWithItsReasonAndStatusOne) {
   const Failure& failure = GetParam();
-  Options options;
-  if (!failure.failingCalls.empty() || failure.weakTextures || failure.weakStages || failure.noVertexShader) {
-    options.profile.emplace();
-    options.profile->failingCalls = failure.failingCalls;
-    if (failure.weakTextures || failure.weakStages || failure.noVertexShader) {
-      options.profile->caps = demotest::DefaultCaps();
-      if (failure.weakTextures) options.profile->caps->MaxSimultaneousTextures = 1;
-      if (failure.weakStages) options.profile->caps->MaxTextureBlendStages = 1;
-      if (failure.noVertexShader) options.profile->caps->VertexShaderVersion = D3DVS_VERSION(0, 0);
-    }
+  auto instruments = std::make_shared<d3d8test::Instruments>();
+  instruments->plan = d3d8test::FailurePlan(failure.failingCalls);
+  auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+  if (failure.weakTextures || failure.weakStages || failure.noVertexShader) {
+    environment->caps = demotest::DefaultCaps();
+    if (failure.weakTextures) environment->caps->MaxSimultaneousTextures = 1;
+    if (failure.weakStages) environment->caps->MaxTextureBlendStages = 1;
+    if (failure.noVertexShader) environment->caps->VertexShaderVersion = D3DVS_VERSION(0, 0);
   }
+  Options options;
+  options.createDirect3D = d3d8test::InstrumentedCreate(instruments, environment);
   if (failure.shader) {
     if (*failure.shader)
       options.shaderText = failure.shader;
@@ -190,9 +192,9 @@ TEST_P(StartUpFailure, EndsWithItsReasonAndStatusOne) {
       options.withoutShader = true;
   }
   WatchedDemo run(options);
-  d3d8::AdapterProfile inInitDemo;
-  inInitDemo.failingCalls = failure.failingCallsInInitDemo;
-  if (!inInitDemo.failingCalls.empty()) run.watch.onInitiated = [&] { d3d8::SetAdapterProfile(&inInitDemo); };
+  if (!failure.failingCallsInInitDemo.empty()) {
+    run.watch.onInitiated = [&] { instruments->plan = d3d8test::FailurePlan(failure.failingCallsInInitDemo); };
+  }
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(run.Run(), 1);

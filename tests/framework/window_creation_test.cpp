@@ -1,18 +1,21 @@
 // Framework::Create and Framework::Shutdown on the headless window system and the software
-// adapter under a test profile: the log sequences, the platform calls, what each failure leaves.
+// adapter over a test environment, its calls logged and failed by the test-side decorators: the
+// log sequences, the platform calls, what each failure leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/framework.h"
 #include "framework/screen_mode_dialog.h"
-#include "platform/d3d8/api/adapter_profile.h"
 #include "platform/win32/headless/headless.h"
 #include "tests/support/win32/window_system_decorator.h"
 #include "tests/framework/dialog_script.h"
 #include "tests/framework/fake_direct3d.h"
 #include "tests/framework/log_capture.h"
+#include "tests/support/d3d8/fake_environment.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/expected_log.h"
 
 namespace {
@@ -31,35 +34,30 @@ class WindowCreationTest : public LogCaptureTest {
  protected:
   void SetUp() override { Reset(); }
 
-  void TearDown() override {
-    ReleaseDevice();
-    d3d8::SetAdapterProfile(nullptr);
-  }
+  void TearDown() override { ReleaseDevice(); }
 
-  // A fresh screen, framework and adapter profile (also between the cases of one test), with an
-  // empty log.
+  // A fresh screen, environment, call log and framework (also between the cases of one test),
+  // with an empty log.
   void Reset(int bitsPerPixel = 32) {
     ReleaseDevice();
-    d3d8::SetAdapterProfile(nullptr);
     std::filesystem::remove("Error Log.txt");
     win32::headless::ScreenConfig screen;
     screen.bitsPerPixel = bitsPerPixel;
     windowSystem = &win32test::InstallDecoratedHeadless(screen);
-    framework = std::make_unique<Framework>(log);
-    framework->hInstance = kInstance;
 
-    calls.clear();
-    profile = d3d8::AdapterProfile{};
-    profile.desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_X8R8G8B8};
-    profile.modes = std::vector<D3DDISPLAYMODE>{{640, 480, 60, D3DFMT_X8R8G8B8},
-                                                {800, 600, 60, D3DFMT_X8R8G8B8},
-                                                {1024, 768, 60, D3DFMT_X8R8G8B8},
-                                                {1280, 1024, 60, D3DFMT_X8R8G8B8}};
-    profile.checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL) { return D3D_OK; };
-    profile.checkDeviceFormat = [](D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) { return D3D_OK; };
-    profile.checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3D_OK; };
-    profile.checkMultiSample = [](D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE) { return D3D_OK; };
-    profile.callLog = &calls;
+    instruments = std::make_shared<d3d8test::Instruments>();
+    environment = std::make_shared<d3d8test::FakeEnvironment>();
+    environment->desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_X8R8G8B8};
+    environment->modes = std::vector<D3DDISPLAYMODE>{{640, 480, 60, D3DFMT_X8R8G8B8},
+                                                     {800, 600, 60, D3DFMT_X8R8G8B8},
+                                                     {1024, 768, 60, D3DFMT_X8R8G8B8},
+                                                     {1280, 1024, 60, D3DFMT_X8R8G8B8}};
+    environment->checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL) { return D3D_OK; };
+    environment->checkDeviceFormat = [](D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) { return D3D_OK; };
+    environment->checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3D_OK; };
+    environment->checkMultiSample = [](D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE) { return D3D_OK; };
+    framework = std::make_unique<Framework>(log, d3d8test::InstrumentedCreate(instruments, environment));
+    framework->hInstance = kInstance;
   }
 
   // What InitDirect3D asks for.
@@ -67,10 +65,8 @@ class WindowCreationTest : public LogCaptureTest {
     return WindowDesc{"Cel Shading", 640, 480, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D24S8, false, &direct3d, &device};
   }
 
-  // Runs Create with the profile installed and the dialog driven by the steps (OK at once when
-  // none are given).
+  // Runs Create with the dialog driven by the steps (OK at once when none are given).
   bool Create(std::vector<DialogScript::Step> steps = {}) {
-    d3d8::SetAdapterProfile(&profile);
     if (steps.empty()) steps.push_back([](HWND dialog) { ClickControl(dialog, IDOK); });
     DialogScript script("Select Screen Mode", std::move(steps));
     bool created = framework->Create(Request());
@@ -81,7 +77,7 @@ class WindowCreationTest : public LogCaptureTest {
   // The adapter calls up to and including CreateDevice.
   Calls CallsUntilCreateDevice() const {
     Calls until;
-    for (const std::string& call : calls) {
+    for (const std::string& call : calls()) {
       until.push_back(call);
       if (call.rfind("CreateDevice(", 0) == 0) break;
     }
@@ -89,7 +85,7 @@ class WindowCreationTest : public LogCaptureTest {
   }
 
   std::string CreateDeviceCall() const {
-    for (const std::string& call : calls) {
+    for (const std::string& call : calls()) {
       if (call.rfind("CreateDevice(", 0) == 0) return call;
     }
     return "";
@@ -114,8 +110,9 @@ class WindowCreationTest : public LogCaptureTest {
 
   std::unique_ptr<Framework> framework;
   win32test::WindowSystemDecorator* windowSystem = nullptr;
-  d3d8::AdapterProfile profile;
-  Calls calls;
+  std::shared_ptr<d3d8test::FakeEnvironment> environment;
+  std::shared_ptr<d3d8test::Instruments> instruments;
+  const Calls& calls() const { return instruments->log; }
   FakeDirect3D sentinel;  // what the out-pointer holds before Create
   IDirect3D8* direct3d = &sentinel;
   IDirect3DDevice8* device = nullptr;
@@ -181,7 +178,7 @@ TEST_F(WindowCreationTest, SuccessfulWindowedStartAndShutdown) {
 TEST_F(WindowCreationTest, AdapterCallsComeInOrderAndProbeFifteenLevelsPerMode) {
   // Windowed: the back buffer takes even levels and the depth buffer multiples of four.
   // Fullscreen: the back buffer takes levels up to 8, the depth buffer all.
-  profile.checkMultiSample = [](D3DFORMAT format, BOOL windowed, D3DMULTISAMPLE_TYPE type) {
+  environment->checkMultiSample = [](D3DFORMAT format, BOOL windowed, D3DMULTISAMPLE_TYPE type) {
     bool backBuffer = format == D3DFMT_A8R8G8B8;
     bool ok = windowed ? (backBuffer ? type % 2 == 0 : type % 4 == 0) : (backBuffer ? type <= 8 : true);
     return ok ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -220,7 +217,7 @@ TEST_F(WindowCreationTest, AdapterCallsComeInOrderAndProbeFifteenLevelsPerMode) 
 }
 
 TEST_F(WindowCreationTest, NullDirect3DObjectStopsAtOnce) {
-  profile.failingCalls = {"Direct3DCreate8"};
+  instruments->plan = d3d8test::FailurePlan({"Direct3DCreate8"});
   EXPECT_FALSE(Create());
   EXPECT_EQ(LogText(), kStartLines + "<!> Unable to create D3D\r\n");
   EXPECT_EQ(direct3d, nullptr);
@@ -230,31 +227,31 @@ TEST_F(WindowCreationTest, NullDirect3DObjectStopsAtOnce) {
 }
 
 TEST_F(WindowCreationTest, UnreadableDisplayModeStopsBeforeNegotiation) {
-  profile.failingCalls = {"GetAdapterDisplayMode"};
+  instruments->plan = d3d8test::FailurePlan({"GetAdapterDisplayMode"});
   EXPECT_FALSE(Create());
   EXPECT_EQ(LogText(), kStartLines + "<!> Unable to get current display mode\r\n");
   EXPECT_NE(direct3d, nullptr);
-  EXPECT_EQ(calls, (Calls{"Direct3DCreate8(220)", "GetAdapterDisplayMode(0)"}));
+  EXPECT_EQ(calls(), (Calls{"Direct3DCreate8(220)", "GetAdapterDisplayMode(0)"}));
 }
 
 TEST_F(WindowCreationTest, FailedNegotiationShowsNoDialogAndProbesNothing) {
   struct Case {
     const char* name;
-    std::function<void(d3d8::AdapterProfile&)> arrange;
+    std::function<void(d3d8test::FakeEnvironment&)> arrange;
     std::string lines;
   };
   const Case cases[] = {
-      {"no display modes", [](d3d8::AdapterProfile& p) { p.modes = std::vector<D3DDISPLAYMODE>{}; },
+      {"no display modes", [](d3d8test::FakeEnvironment& e) { e.modes = std::vector<D3DDISPLAYMODE>{}; },
        "<!> No suitable front buffer formats supported in fullscreen mode\r\n"},
       {"no windowed back buffer",
-       [](d3d8::AdapterProfile& p) {
-         p.checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL windowed) { return windowed ? D3DERR_NOTAVAILABLE : D3D_OK; };
+       [](d3d8test::FakeEnvironment& e) {
+         e.checkDeviceType = [](D3DFORMAT, D3DFORMAT, BOOL windowed) { return windowed ? D3DERR_NOTAVAILABLE : D3D_OK; };
        },
        "<-> Chosen front buffer format is available in fullscreen mode\r\n"
        "<!> No suitable back buffer formats supported in windowed mode\r\n"},
       {"no fullscreen depth buffer",
-       [](d3d8::AdapterProfile& p) {
-         p.checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3DERR_NOTAVAILABLE; };
+       [](d3d8test::FakeEnvironment& e) {
+         e.checkDepthStencilMatch = [](D3DFORMAT, D3DFORMAT, D3DFORMAT) { return D3DERR_NOTAVAILABLE; };
        },
        "<-> Chosen front buffer format is available in fullscreen mode\r\n"
        "<-> Chosen back buffer format is available in windowed mode\r\n"
@@ -264,11 +261,11 @@ TEST_F(WindowCreationTest, FailedNegotiationShowsNoDialogAndProbesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    c.arrange(profile);
+    c.arrange(*environment);
     EXPECT_FALSE(Create());
     EXPECT_EQ(LogText(), kStartLines + c.lines);
     EXPECT_FALSE(dialogSeen);
-    for (const std::string& call : calls) EXPECT_EQ(call.find("CheckDeviceMultiSampleType"), std::string::npos);
+    for (const std::string& call : calls()) EXPECT_EQ(call.find("CheckDeviceMultiSampleType"), std::string::npos);
     EXPECT_FALSE(ClassExists());
   }
 }
@@ -304,7 +301,7 @@ TEST_F(WindowCreationTest, FailedWindowCreationLeavesTheClass) {
 }
 
 TEST_F(WindowCreationTest, FailedDeviceCreationLeavesTheWindowShown) {
-  profile.failingCalls = {"CreateDevice"};
+  instruments->plan = d3d8test::FailurePlan({"CreateDevice"});
   EXPECT_FALSE(Create());
   EXPECT_EQ(LogText(), kStartLines + kNegotiatedLines +
                            "<-> Window class registered\r\n<-> Window Created\r\n<!> Unable to create D3D device\r\n");
@@ -352,14 +349,14 @@ TEST_F(WindowCreationTest, FullscreenChoiceReachesThePresentParametersAndHidesTh
 TEST_F(WindowCreationTest, FormatsOfTheChosenModeReplaceTheRequest) {
   // A 16-bit desktop: windowed, only R5G6B5 back buffers work, and only D16 goes with them.
   Reset(16);
-  profile.desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_R5G6B5};
-  profile.checkDeviceType = [](D3DFORMAT display, D3DFORMAT backBuffer, BOOL windowed) {
+  environment->desktopMode = D3DDISPLAYMODE{1280, 1024, 60, D3DFMT_R5G6B5};
+  environment->checkDeviceType = [](D3DFORMAT display, D3DFORMAT backBuffer, BOOL windowed) {
     return (!windowed || backBuffer == display) ? D3D_OK : D3DERR_NOTAVAILABLE;
   };
-  profile.checkDeviceFormat = [](D3DFORMAT adapterFormat, DWORD, D3DRESOURCETYPE, D3DFORMAT depth) {
+  environment->checkDeviceFormat = [](D3DFORMAT adapterFormat, DWORD, D3DRESOURCETYPE, D3DFORMAT depth) {
     return (adapterFormat != D3DFMT_R5G6B5 || depth == D3DFMT_D16) ? D3D_OK : D3DERR_NOTAVAILABLE;
   };
-  profile.failingCalls = {"CreateDevice"};  // its arguments are what this test looks at
+  instruments->plan = d3d8test::FailurePlan({"CreateDevice"});  // its arguments are what this test looks at
   EXPECT_FALSE(Create());
   EXPECT_EQ(LogText(), kStartLines +
                            "<-> Chosen front buffer format is available in fullscreen mode\r\n"

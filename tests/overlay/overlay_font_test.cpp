@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "scene/demo.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/headless_demo.h"
 
 namespace {
@@ -128,9 +130,10 @@ TEST_F(Overlay, TextLongerThanTheBufferIsCutAt255Characters) {
 }
 
 TEST(OverlayCreation, AFailingFontLogsOneErrorAndLeavesTheFieldAsItWas) {
+  auto instruments = std::make_shared<d3d8test::Instruments>();
+  instruments->plan = d3d8test::FailurePlan({"CreateTexture"});  // the font's glyph texture
   demotest::Options options;
-  options.profile.emplace();
-  options.profile->failingCalls = {"CreateTexture"};  // the font's glyph texture
+  options.createDirect3D = d3d8test::InstrumentedCreate(instruments);
   HeadlessDemo harness(options);
   Demo& demo = harness.demo;
   demo.framework.hInstance = demotest::TestInstance();

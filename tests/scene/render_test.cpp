@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "scene/demo.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/headless_demo.h"
 #include "tests/scene/image_probe.h"
 
@@ -237,12 +239,13 @@ TEST(FrameKeys, EscapePresentsTheFrameTakesTheScreenshotThenEndsTheLoop) {
 }
 
 TEST(FrameKeys, AFailedTorusSceneStillShowsTheSphereAndTheReadout) {
-  HeadlessDemo harness;
+  auto instruments = std::make_shared<d3d8test::Instruments>();
+  Options options;
+  options.createDirect3D = d3d8test::InstrumentedCreate(instruments);
+  HeadlessDemo harness(options);
   Demo& demo = harness.demo;
   ASSERT_EQ(harness.Start(), "");
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {"BeginScene%3=1"};  // the first scene of every frame
-  d3d8::SetAdapterProfile(&profile);
+  instruments->plan = d3d8test::FailurePlan({"BeginScene%3=1"});  // the first scene of every frame
   ASSERT_TRUE(harness.Pass());
   const Image image = Presented(demo);
   ASSERT_FALSE(image.empty());

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "scene/demo.h"
+#include "tests/support/d3d8/fake_environment.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/headless_demo.h"
 
 namespace {
@@ -107,12 +110,13 @@ TEST(DemoSetUp, TooWeakADeviceGetsNoFont) {
   };
   for (Case c : {Case{1, 2, D3DVS_VERSION(1, 1)}, Case{2, 1, D3DVS_VERSION(1, 1)}, Case{2, 2, D3DVS_VERSION(0, 0)}}) {
     SCOPED_TRACE(testing::Message() << c.textures << " " << c.stages << " " << std::hex << c.shaderVersion);
+    auto environment = std::make_shared<d3d8test::FakeEnvironment>();
+    environment->caps = demotest::DefaultCaps();
+    environment->caps->MaxSimultaneousTextures = c.textures;
+    environment->caps->MaxTextureBlendStages = c.stages;
+    environment->caps->VertexShaderVersion = c.shaderVersion;
     Options options;
-    options.profile.emplace();
-    options.profile->caps = demotest::DefaultCaps();
-    options.profile->caps->MaxSimultaneousTextures = c.textures;
-    options.profile->caps->MaxTextureBlendStages = c.stages;
-    options.profile->caps->VertexShaderVersion = c.shaderVersion;
+    options.createDirect3D = d3d8test::InstrumentedCreate(std::make_shared<d3d8test::Instruments>(), environment);
     HeadlessDemo harness(options);
     Demo& demo = harness.demo;
     demo.framework.hInstance = demotest::TestInstance();

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "scene/demo.h"
 #include "screenshot/screenshot.h"
+#include "tests/support/d3d8/instrumented.h"
 #include "tests/support/headless_demo.h"
 #include "tests/scene/image_probe.h"
 
@@ -152,12 +154,15 @@ struct CaptureFailure {
 class ScreenshotFailure : public Screenshot, public testing::WithParamInterface<CaptureFailure> {};
 
 TEST_P(ScreenshotFailure, LogsItsLineAndLeavesNoFile) {
-  d3d8::AdapterProfile profile;
-  profile.failingCalls = {GetParam().call};
-  d3d8::SetAdapterProfile(&profile);
+  auto instruments = std::make_shared<d3d8test::Instruments>();
+  Options options;
+  options.createDirect3D = d3d8test::InstrumentedCreate(instruments);
+  Start(options);
+  if (HasFatalFailure()) return;
+  instruments->plan = d3d8test::FailurePlan({GetParam().call});
   EXPECT_EQ(Take(), (Lines{"<-> Saving screen000.bmp", GetParam().line}));
   EXPECT_EQ(BitmapCount(), 0) << "the reserved name is given back";
-  d3d8::SetAdapterProfile(nullptr);
+  instruments->plan = d3d8test::FailurePlan();
   EXPECT_EQ(Take(), (Lines{"<-> Saving screen000.bmp", "<-> Saved Screenshot: screen000.bmp"}));
 }
 

@@ -55,14 +55,12 @@ HeadlessDemo::HeadlessDemo(const Options& options)
     win32::headless::Install(options.screen);
   }
   if (options.tickCount) win32::headless::SetTickCount(*options.tickCount);
-  d3d8::SetAdapterProfile(options.profile ? &*options.profile : nullptr);
   win32::headless::SetIdleHandler([this] { ScriptDialog(); });
 }
 
 HeadlessDemo::~HeadlessDemo() {
   ReleaseLeftovers(demo);
   win32::headless::SetIdleHandler({});
-  d3d8::SetAdapterProfile(nullptr);
   win32::headless::Install();
 }
 
@@ -118,7 +116,6 @@ HINSTANCE TestInstance() { return reinterpret_cast<HINSTANCE>(static_cast<uintpt
 
 D3DCAPS8 DefaultCaps() {
   win32::headless::Install();  // the adapter answers from a display
-  d3d8::SetAdapterProfile(nullptr);
   IDirect3D8* direct3d = Direct3DCreate8(D3D_SDK_VERSION);
   D3DCAPS8 caps{};
   if (direct3d) {

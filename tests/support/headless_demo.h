@@ -1,6 +1,6 @@
 // A Demo over the headless window system, as the demo's tests and the benchmarks build it: a
-// working directory of its own holding the shader, the headless window system, an optional
-// adapter profile, a scripted screen-mode dialog and a frozen clock. What the run leaves behind is
+// working directory of its own holding the shader, the headless window system, a scripted
+// screen-mode dialog and a frozen clock. What the run leaves behind is
 // given back when it ends (a failed start-up undoes nothing), so that one process can build many,
 // one after another.
 #pragma once
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d8/api/adapter_profile.h"
 #include "platform/win32/headless/headless.h"
 #include "scene/demo.h"
 #include "tests/support/win32/window_system_decorator.h"
@@ -49,7 +48,6 @@ struct DialogChoice {
 
 struct Options {
   win32::headless::ScreenConfig screen;
-  std::optional<d3d8::AdapterProfile> profile;
   DialogChoice dialog;
   // The shader file put in the working directory: the demo's own when unset.
   std::optional<std::string> shaderText;
@@ -57,7 +55,8 @@ struct Options {
   // The frozen tick count; far from zero, so the first frame's read-out is a steady "FPS: 0.00".
   // Unset: the real boot clock.
   std::optional<DWORD> tickCount = 5'000'000;
-  // What the demo makes its Direct3D object with.
+  // What the demo makes its Direct3D object with: a test that fails calls, logs them or changes
+  // the adapter's answers gives d3d8test::InstrumentedCreate (tests/support/d3d8/instrumented.h).
   Framework::Direct3DFactory createDirect3D = Direct3DCreate8;
   // The headless window system behind a decorator that can fail its calls (windowSystem()).
   bool decoratedWindowSystem = false;
@@ -103,8 +102,8 @@ class HeadlessDemo {
 // The module handle the tests hand to the demo.
 HINSTANCE TestInstance();
 
-// The device's caps as the adapter reports them, for a profile that changes a few fields. Call it
-// before making the HeadlessDemo: it installs the default headless window system.
+// The device's caps as the adapter reports them, for an environment that changes a few fields.
+// Call it before making the HeadlessDemo: it installs the default headless window system.
 D3DCAPS8 DefaultCaps();
 
 }  // namespace demotest
