@@ -2,21 +2,18 @@
 // device's answers to the format, multisample and caps checks, all taken from the environment.
 // The mode list is built afresh for each question; the calls that need it and Direct3DCreate8
 // take running out of memory as their failure result.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "platform/d3d8/api/adapter_profile.h"
 #include "platform/d3d8/api/create_device.h"
 #include "platform/d3d8/api/environment.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/ref_counted.h"
 
 namespace d3d8 {
 namespace {
-
-int64_t Handle(const void* handle) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(handle)); }
 
 bool IsValidAdapter(UINT adapter, D3DDEVTYPE type) { return adapter == D3DADAPTER_DEFAULT && type == D3DDEVTYPE_HAL; }
 
@@ -55,14 +52,9 @@ class Direct3D final : public RefCounted<IDirect3D8> {
   const std::shared_ptr<const Environment> environment_;
 };
 
-UINT Direct3D::GetAdapterCount() {
-  ProfileLogCall("GetAdapterCount", {});
-  return 1;
-}
+UINT Direct3D::GetAdapterCount() { return 1; }
 
-HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) {
-  ProfileLogCall("GetAdapterIdentifier", {adapter, flags});
-  if (ProfileFails("GetAdapterIdentifier")) return D3DERR_INVALIDCALL;
+HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD /*flags*/, D3DADAPTER_IDENTIFIER8* identifier) {
   if (adapter != D3DADAPTER_DEFAULT || identifier == nullptr) return D3DERR_INVALIDCALL;
   std::memset(identifier, 0, sizeof(*identifier));
   std::snprintf(identifier->Driver, sizeof(identifier->Driver), "celshade");
@@ -72,16 +64,13 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDE
 }
 
 UINT Direct3D::GetAdapterModeCount(UINT adapter) try {
-  ProfileLogCall("GetAdapterModeCount", {adapter});
-  if (adapter != D3DADAPTER_DEFAULT || ProfileFails("GetAdapterModeCount")) return 0;
+  if (adapter != D3DADAPTER_DEFAULT) return 0;
   return static_cast<UINT>(environment_->Modes().size());
 } catch (const std::bad_alloc&) {
   return 0;
 }
 
 HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) try {
-  ProfileLogCall("EnumAdapterModes", {adapter, mode});
-  if (ProfileFails("EnumAdapterModes")) return D3DERR_INVALIDCALL;
   if (adapter != D3DADAPTER_DEFAULT || displayMode == nullptr) return D3DERR_INVALIDCALL;
   const std::vector<D3DDISPLAYMODE> modes = environment_->Modes();
   if (mode >= modes.size()) return D3DERR_INVALIDCALL;
@@ -92,16 +81,12 @@ HRESULT Direct3D::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* disp
 }
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) {
-  ProfileLogCall("GetAdapterDisplayMode", {adapter});
-  if (ProfileFails("GetAdapterDisplayMode")) return D3DERR_NOTAVAILABLE;
   if (adapter != D3DADAPTER_DEFAULT || displayMode == nullptr) return D3DERR_INVALIDCALL;
   return environment_->DesktopMode(displayMode) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE checkType, D3DFORMAT displayFormat,
                                   D3DFORMAT backBufferFormat, BOOL windowed) try {
-  ProfileLogCall("CheckDeviceType", {adapter, checkType, displayFormat, backBufferFormat, windowed});
-  if (ProfileFails("CheckDeviceType")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, checkType); FAILED(hr)) return hr;
   return environment_->CheckDeviceType(displayFormat, backBufferFormat, windowed);
 } catch (const std::bad_alloc&) {
@@ -110,32 +95,23 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE checkType, D3DFORMAT 
 
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                                     D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) {
-  ProfileLogCall("CheckDeviceFormat", {adapter, deviceType, adapterFormat, usage, resourceType, checkFormat});
-  if (ProfileFails("CheckDeviceFormat")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, deviceType); FAILED(hr)) return hr;
   return environment_->CheckDeviceFormat(adapterFormat, usage, resourceType, checkFormat);
 }
 
 HRESULT Direct3D::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat,
                                              BOOL windowed, D3DMULTISAMPLE_TYPE multiSampleType) {
-  ProfileLogCall("CheckDeviceMultiSampleType", {adapter, deviceType, surfaceFormat, windowed, multiSampleType});
-  if (ProfileFails("CheckDeviceMultiSampleType")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, deviceType); FAILED(hr)) return hr;
   return environment_->CheckDeviceMultiSampleType(surfaceFormat, windowed, multiSampleType);
 }
 
 HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
                                          D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) {
-  ProfileLogCall("CheckDepthStencilMatch", {adapter, deviceType, adapterFormat, renderTargetFormat,
-                                            depthStencilFormat});
-  if (ProfileFails("CheckDepthStencilMatch")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, deviceType); FAILED(hr)) return hr;
   return environment_->CheckDepthStencilMatch(adapterFormat, renderTargetFormat, depthStencilFormat);
 }
 
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* caps) {
-  ProfileLogCall("GetDeviceCaps", {adapter, deviceType});
-  if (ProfileFails("GetDeviceCaps")) return D3DERR_INVALIDCALL;
   if (!IsValidAdapter(adapter, deviceType)) return CheckAdapter(adapter, deviceType);
   if (caps == nullptr) return D3DERR_INVALIDCALL;
   environment_->DeviceCaps(caps);
@@ -143,25 +119,13 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* c
 }
 
 HMONITOR Direct3D::GetAdapterMonitor(UINT adapter) {
-  ProfileLogCall("GetAdapterMonitor", {adapter});
   // One display: a fixed token stands for its monitor.
   return adapter == D3DADAPTER_DEFAULT ? reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1)) : nullptr;
 }
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice8** device) try {
-  if (parameters != nullptr) {
-    const D3DPRESENT_PARAMETERS& p = *parameters;
-    ProfileLogCall("CreateDevice",
-                   {adapter, deviceType, Handle(focusWindow), behaviorFlags, p.BackBufferWidth, p.BackBufferHeight,
-                    p.BackBufferFormat, p.BackBufferCount, p.MultiSampleType, p.SwapEffect, Handle(p.hDeviceWindow),
-                    p.Windowed, p.EnableAutoDepthStencil, p.AutoDepthStencilFormat, p.Flags,
-                    p.FullScreen_RefreshRateInHz, p.FullScreen_PresentationInterval});
-  } else {
-    ProfileLogCall("CreateDevice", {adapter, deviceType, Handle(focusWindow), behaviorFlags});
-  }
   if (device != nullptr) *device = nullptr;
-  if (ProfileFails("CreateDevice")) return D3DERR_NOTAVAILABLE;
   if (HRESULT hr = CheckAdapter(adapter, deviceType); FAILED(hr)) return hr;
   if (parameters == nullptr || device == nullptr) return D3DERR_INVALIDCALL;
   return d3d8::CreateDevice(this, environment_, focusWindow, behaviorFlags, *parameters, device);
@@ -183,8 +147,6 @@ IDirect3D8* CreateDirect3D(UINT sdkVersion, std::shared_ptr<const Environment> e
 }  // namespace d3d8
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) try {
-  d3d8::ProfileLogCall("Direct3DCreate8", {sdkVersion});
-  if (d3d8::ProfileFails("Direct3DCreate8")) return nullptr;
   return d3d8::CreateDirect3D(sdkVersion, std::make_shared<d3d8::SystemEnvironment>());
 } catch (const std::bad_alloc&) {
   return nullptr;

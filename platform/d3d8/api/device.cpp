@@ -8,7 +8,6 @@
 #include <new>
 
 #include "platform/d3d8/api/create_device.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/caps/formats.h"
 
 namespace d3d8 {
@@ -281,7 +280,6 @@ HRESULT Device::GetDirect3D(IDirect3D8** direct3d) {
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
-  if (ProfileFails("GetDeviceCaps")) return D3DERR_INVALIDCALL;
   if (caps == nullptr) return D3DERR_INVALIDCALL;
   environment_->DeviceCaps(caps);
   return D3D_OK;
@@ -350,7 +348,6 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture8** texture) try {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
-  if (ProfileFails("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *texture = Texture::Create(this, width, height, levels, usage, format, pool, &hr);
   return hr;
@@ -362,7 +359,6 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
                                    IDirect3DVertexBuffer8** vertexBuffer) try {
   if (vertexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *vertexBuffer = nullptr;
-  if (ProfileFails("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *vertexBuffer = VertexBuffer::Create(this, length, usage, fvf, pool, &hr);
   return hr;
@@ -374,7 +370,6 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer8** indexBuffer) try {
   if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *indexBuffer = nullptr;
-  if (ProfileFails("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
   HRESULT hr = D3D_OK;
   *indexBuffer = IndexBuffer::Create(this, length, usage, format, pool, &hr);
   return hr;
@@ -427,7 +422,6 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 HRESULT Device::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) {
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
-  if (ProfileFails("CreateImageSurface")) return D3DERR_OUTOFVIDEOMEMORY;
   if (width == 0 || height == 0 || width > caps::kMaxSurfaceSize || height > caps::kMaxSurfaceSize ||
       !caps::IsColorFormat(format)) {
     return D3DERR_INVALIDCALL;

@@ -7,7 +7,6 @@
 
 #include "platform/d3d8/api/device.h"
 #include "platform/d3d8/caps/formats.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/vertex/ff_lighting.h"
 
 namespace d3d8 {
@@ -29,7 +28,6 @@ uint64_t VertexCountFor(D3DPRIMITIVETYPE type, UINT primitiveCount) {
 }  // namespace
 
 HRESULT Device::BeginScene() {
-  if (ProfileFails("BeginScene")) return D3DERR_INVALIDCALL;
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
   return D3D_OK;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/d3d8/api/device.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/win32/backend/pixel_format.h"
 
 namespace d3d8 {
@@ -35,7 +34,6 @@ raster::ResolveSurface SurfaceOf(const win32::PixelView& view, const win32::Pixe
 }  // namespace
 
 HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
-  if (ProfileFails("GetDisplayMode")) return D3DERR_INVALIDCALL;
   if (mode == nullptr) return D3DERR_INVALIDCALL;
   if (fullscreen_) {
     *mode = fullscreenMode_;  // emulated: the desktop's own mode stays
@@ -46,7 +44,6 @@ HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                         const void* /*dirtyRegion*/) try {
-  if (ProfileFails("Present")) return D3DERR_INVALIDCALL;
   // Presenting part of the frame is not supported: the whole back buffer fills the client area.
   if (sourceRect != nullptr || destRect != nullptr) return D3DERR_INVALIDCALL;
   if (inScene_ || backBuffer_->Locked()) return D3DERR_INVALIDCALL;
@@ -111,7 +108,6 @@ void Device::WaitForNextRefresh() {
 }
 
 HRESULT Device::GetFrontBuffer(IDirect3DSurface8* destSurface) {
-  if (ProfileFails("GetFrontBuffer")) return D3DERR_INVALIDCALL;
   auto* image = dynamic_cast<ImageSurface*>(destSurface);
   if (image == nullptr || image->OwnerDevice() != this || image->Locked()) return D3DERR_INVALIDCALL;
   D3DDISPLAYMODE mode{};

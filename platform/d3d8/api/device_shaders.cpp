@@ -5,7 +5,6 @@
 #include <new>
 
 #include "platform/d3d8/api/device.h"
-#include "platform/d3d8/api/profile_hooks.h"
 
 namespace d3d8 {
 namespace {
@@ -40,7 +39,6 @@ bool FitsFixedFunction(const shader::Declaration& declaration, const InputLayout
 }  // namespace
 
 HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) try {
-  if (ProfileFails("CreateVertexShader")) return D3DERR_INVALIDCALL;
   if (declaration == nullptr || handle == nullptr) return D3DERR_INVALIDCALL;
   if ((usage & ~static_cast<DWORD>(D3DUSAGE_SOFTWAREPROCESSING)) != 0) return D3DERR_INVALIDCALL;
   auto shader = std::make_unique<VertexShader>();

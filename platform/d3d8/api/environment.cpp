@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/d3d8/api/adapter_profile.h"
 #include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/caps/formats.h"
 #include "platform/win32/window_system.h"
@@ -23,11 +22,6 @@ D3DDISPLAYMODE ToD3DMode(const win32::DisplayMode& mode) {
 }  // namespace
 
 bool SystemEnvironment::DesktopMode(D3DDISPLAYMODE* mode) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->desktopMode) {
-    *mode = *profile->desktopMode;
-    return true;
-  }
   win32::DisplayMode desktop{};
   if (!win32::GetDesktopMode(&desktop)) return false;
   const D3DDISPLAYMODE d3dMode = ToD3DMode(desktop);
@@ -37,8 +31,6 @@ bool SystemEnvironment::DesktopMode(D3DDISPLAYMODE* mode) const {
 }
 
 std::vector<D3DDISPLAYMODE> SystemEnvironment::Modes() const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->modes) return *profile->modes;
   D3DDISPLAYMODE desktop{};
   if (!DesktopMode(&desktop)) return {};
   constexpr struct {
@@ -60,10 +52,6 @@ std::vector<D3DDISPLAYMODE> SystemEnvironment::Modes() const {
 }
 
 HRESULT SystemEnvironment::CheckDeviceType(D3DFORMAT displayFormat, D3DFORMAT backBufferFormat, BOOL windowed) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->checkDeviceType) {
-    return profile->checkDeviceType(displayFormat, backBufferFormat, windowed);
-  }
   if (!caps::BackBufferMatchesDisplay(backBufferFormat, displayFormat)) return D3DERR_NOTAVAILABLE;
   if (windowed) {
     // A window shows its back buffer on the desktop, so it must have the desktop's depth.
@@ -79,36 +67,20 @@ HRESULT SystemEnvironment::CheckDeviceType(D3DFORMAT displayFormat, D3DFORMAT ba
 
 HRESULT SystemEnvironment::CheckDeviceFormat(D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE type,
                                              D3DFORMAT format) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->checkDeviceFormat) {
-    return profile->checkDeviceFormat(adapterFormat, usage, type, format);
-  }
   return caps::DeviceFormatAnswer(adapterFormat, usage, type, format);
 }
 
-HRESULT SystemEnvironment::CheckDeviceMultiSampleType(D3DFORMAT surfaceFormat, BOOL windowed,
+// The device multisamples a window and a fullscreen back buffer alike.
+HRESULT SystemEnvironment::CheckDeviceMultiSampleType(D3DFORMAT surfaceFormat, BOOL /*windowed*/,
                                                       D3DMULTISAMPLE_TYPE type) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->checkMultiSample) return profile->checkMultiSample(surfaceFormat, windowed, type);
   return caps::MultiSampleAnswer(surfaceFormat, type);
 }
 
 HRESULT SystemEnvironment::CheckDepthStencilMatch(D3DFORMAT adapterFormat, D3DFORMAT renderTarget,
                                                   D3DFORMAT depthStencil) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->checkDepthStencilMatch) {
-    return profile->checkDepthStencilMatch(adapterFormat, renderTarget, depthStencil);
-  }
   return caps::DepthStencilMatchAnswer(adapterFormat, renderTarget, depthStencil);
 }
 
-void SystemEnvironment::DeviceCaps(D3DCAPS8* caps) const {
-  const AdapterProfile* profile = CurrentAdapterProfile();
-  if (profile != nullptr && profile->caps) {
-    *caps = *profile->caps;
-    return;
-  }
-  caps::DeviceCaps(caps);
-}
+void SystemEnvironment::DeviceCaps(D3DCAPS8* caps) const { caps::DeviceCaps(caps); }
 
 }  // namespace d3d8

@@ -1,6 +1,5 @@
 // IDirect3DSurface8 for image surfaces, render targets and depth-stencil surfaces.
 #include "platform/d3d8/caps/formats.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
 
 namespace d3d8 {
@@ -39,7 +38,6 @@ HRESULT ImageSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT ImageSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
-  if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   if (locked_) return D3DERR_INVALIDCALL;
   HRESULT hr = LockPixelRect(bits_.data(), pitch_, caps::BytesPerPixel(format_), static_cast<int>(width_),
                              static_cast<int>(height_), rect, lockedRect);
@@ -67,7 +65,6 @@ HRESULT RenderTargetSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT RenderTargetSurface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
-  if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   // A multisampled target keeps samples, not pixels: there is nothing to hand out.
   if (!lockable_ || locked_ || buffer_->Bits() == nullptr) return D3DERR_INVALIDCALL;
   HRESULT hr = LockPixelRect(buffer_->Bits(), buffer_->Pitch(), caps::BytesPerPixel(buffer_->Format()), buffer_->Width(),
@@ -97,7 +94,6 @@ HRESULT DepthStencilSurface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT DepthStencilSurface::LockRect(D3DLOCKED_RECT* /*lockedRect*/, const RECT* /*rect*/, DWORD /*flags*/) {
-  if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   return D3DERR_INVALIDCALL;
 }
 

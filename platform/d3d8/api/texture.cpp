@@ -4,7 +4,6 @@
 
 #include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/caps/formats.h"
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
 
 namespace d3d8 {
@@ -105,7 +104,6 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) {
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
-  if (ProfileFails("LockRect")) return D3DERR_INVALIDCALL;
   if (level >= levels_.size() || levels_[level].locked) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
   HRESULT hr = LockPixelRect(l.Pixels(), l.pitch, caps::BytesPerPixel(format_), static_cast<int>(l.width),

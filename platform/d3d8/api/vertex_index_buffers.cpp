@@ -1,7 +1,6 @@
 // IDirect3DVertexBuffer8 and IDirect3DIndexBuffer8 over one bounds-checked storage.
 #include <new>
 
-#include "platform/d3d8/api/profile_hooks.h"
 #include "platform/d3d8/api/resources.h"
 #include "platform/d3d8/vertex/input_assembly.h"
 
@@ -20,7 +19,6 @@ bool ValidPool(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOOL
 HRESULT BufferStorage::Lock(UINT offset, UINT size, BYTE** data) {
   if (data == nullptr) return D3DERR_INVALIDCALL;
   *data = nullptr;
-  if (ProfileFails("Lock")) return D3DERR_INVALIDCALL;
   uint64_t end = static_cast<uint64_t>(offset) + size;
   // Size 0 locks from the offset to the end.
   if (offset > bytes_.size() || end > bytes_.size()) return D3DERR_INVALIDCALL;
