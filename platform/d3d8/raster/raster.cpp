@@ -47,7 +47,7 @@ struct EdgeBounds {
       } else if (sign[e] < 0) {
         *end = std::min(*end, q[e] + 1);
       } else if (q[e] < 0) {
-        *end = *first;
+        *end = std::min(*end, *first);  // an earlier edge may have moved *first past *end
       }
     }
   }

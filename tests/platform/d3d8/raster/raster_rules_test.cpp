@@ -83,6 +83,37 @@ TEST(SharedEdges, FanAroundAnInnerPointCoversOnce) {
   EXPECT_EQ(CountPixels(scene.Resolve(), 0xFF200000u), 64 * 64);
 }
 
+// Slivers with a horizontal edge through a row whose samples it splits, and a steep edge whose
+// fully covered span starts past the end of the row's span: no pixel outside the triangle may be
+// taken as wholly covered. Additive white on black makes any stray pixel visible.
+TEST(FillRule, MultisampledSliversWithAHorizontalEdgeMatchTheReference) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(4.0f, 28.0f), width(0.05f, 3.0f), lean(-40.0f, 40.0f), fraction(0.0f, 1.0f);
+  for (int samples : {2, 4, 16}) {
+    std::vector<ShadedVertex> v;
+    for (int i = 0; i < 60; ++i) {
+      const float left = x(rng), y = static_cast<float>(4 + i % 20) + fraction(rng), apex = y + (i % 2 ? 1 : -1) * 6.0f;
+      v.push_back(ScreenVertex(left, y, 0.5f, 1.0f, 0xFF101010u));
+      v.push_back(ScreenVertex(left + width(rng), y, 0.5f, 1.0f, 0xFF101010u));
+      v.push_back(ScreenVertex(left + lean(rng), apex, 0.5f, 1.0f, 0xFF101010u));
+    }
+    std::vector<uint32_t> images[2];
+    for (int reference = 0; reference < 2; ++reference) {
+      Scene scene(32, 32, D3DFMT_X8R8G8B8, samples);
+      scene.reference = reference;
+      scene.state.renderState[D3DRS_ALPHABLENDENABLE] = TRUE;
+      scene.state.renderState[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+      scene.state.renderState[D3DRS_DESTBLEND] = D3DBLEND_ONE;
+      scene.state.renderState[D3DRS_ZENABLE] = D3DZB_FALSE;
+      scene.Clear(kBlack);
+      scene.Draw(v);
+      images[reference] = scene.Resolve();
+    }
+    EXPECT_LT(CountPixels(images[1], kBlack), 32 * 32) << "draws something";
+    EXPECT_EQ(images[0], images[1]) << samples << " samples";
+  }
+}
+
 TEST(FillRule, PixelAlignedSquareCoversItsTopLeftPixelsOnly) {
   Scene scene(16, 16);
   scene.Clear(kBlack);
