@@ -815,6 +815,9 @@ struct IDirect3DDevice8 : IUnknown {
   virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                             D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) = 0;
   virtual HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) = 0;
+  virtual HRESULT CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT rectCount,
+                            IDirect3DSurface8* destinationSurface, const POINT* destinationPoints) = 0;
+  virtual HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) = 0;
   virtual HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) = 0;
   virtual HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) = 0;
   virtual HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) = 0;

@@ -49,6 +49,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                     IDirect3DSurface8** surface) override;
   HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override;
+  HRESULT CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT rectCount,
+                    IDirect3DSurface8* destinationSurface, const POINT* destinationPoints) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override;
   HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override;
   HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) override;
   HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override;

@@ -11,6 +11,7 @@
 #include "platform/d3d8/api/ref_counted.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/surface_copy.h"
 #include "platform/d3d8/raster/targets.h"
 
 namespace d3d8 {
@@ -37,6 +38,9 @@ class ImageSurface final : public RefCounted<IDirect3DSurface8>, public DeviceCh
   bool Locked() const { return locked_; }
   uint8_t* Bits() { return bits_.data(); }
   int Pitch() const { return pitch_; }
+  raster::ImageRows Rows() {
+    return raster::ImageRows{bits_.data(), pitch_, static_cast<int>(width_), static_cast<int>(height_), format_};
+  }
 
  private:
   UINT width_;
@@ -120,6 +124,7 @@ class TextureLevelSurface final : public ColorTargetSurface {
   raster::ColorBuffer* Target() override;  // null unless the texture is a render target
   bool TargetLocked() const override;
   Device* TargetDevice() const override;
+  raster::ImageRows Rows();
 
  private:
   Texture* texture_;
@@ -152,6 +157,11 @@ class Texture final : public RefCounted<IDirect3DTexture8>, public DeviceChild {
   // A level's colour buffer when the texture is a render target, else null.
   raster::ColorBuffer* LevelTarget(UINT level) { return levels_[level].target.get(); }
   bool LevelLocked(UINT level) const { return levels_[level].locked; }
+  raster::ImageRows LevelRows(UINT level) {
+    Level& l = levels_[level];
+    return raster::ImageRows{l.Pixels(), l.pitch, static_cast<int>(l.width), static_cast<int>(l.height), format_};
+  }
+  D3DFORMAT Format() const { return format_; }
 
  private:
   // A level's pixels: in `bits`, or for a render target in `target`'s single-sample rows, which

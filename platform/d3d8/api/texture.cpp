@@ -134,5 +134,6 @@ HRESULT TextureLevelSurface::UnlockRect() { return texture_->UnlockRect(level_);
 raster::ColorBuffer* TextureLevelSurface::Target() { return texture_->LevelTarget(level_); }
 bool TextureLevelSurface::TargetLocked() const { return texture_->LevelLocked(level_); }
 Device* TextureLevelSurface::TargetDevice() const { return texture_->OwnerDevice(); }
+raster::ImageRows TextureLevelSurface::Rows() { return texture_->LevelRows(level_); }
 
 }  // namespace d3d8

@@ -82,6 +82,13 @@ class DeviceDecorator : public Decorator<IDirect3DDevice8> {
   HRESULT CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** surface) override {
     return inner_->CreateImageSurface(width, height, format, surface);
   }
+  HRESULT CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT rectCount,
+                    IDirect3DSurface8* destinationSurface, const POINT* destinationPoints) override {
+    return inner_->CopyRects(sourceSurface, sourceRects, rectCount, destinationSurface, destinationPoints);
+  }
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override {
+    return inner_->UpdateTexture(sourceTexture, destinationTexture);
+  }
   HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override { return inner_->GetFrontBuffer(destSurface); }
   HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) override {
     return inner_->SetRenderTarget(renderTarget, newZStencil);
