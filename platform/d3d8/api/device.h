@@ -155,6 +155,10 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
                          const shader::Program* program, const StreamData* streams, UINT first, UINT count,
                          const uint32_t* indices);
+  // The state a draw runs with: state_, except that a texture whose level the draw renders into
+  // is sampled from a copy of it taken before the draw, so that no worker reads pixels another
+  // is writing. Throws std::bad_alloc when the copy cannot be had.
+  const raster::DeviceState& StateForDraw(raster::ColorBuffer& target);
   // Reads indexCount indices into indexScratch_ and gives the lowest and the highest of them.
   HRESULT ReadIndices(const uint8_t* data, UINT indexSize, UINT indexCount, uint32_t* lowest, uint32_t* highest);
   // Makes indexScratch_'s indices relative to the first vertex processed.
@@ -198,6 +202,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   static constexpr size_t kVertexBatch = 128;  // vertices shaded at once, small enough to stay in cache
   InputRegisters inputScratch_[kVertexBatch];
   std::vector<raster::ShadedVertex> vertexScratch_;
+  raster::DeviceState drawState_;
+  raster::TextureView drawnTexture_;  // the copy StateForDraw samples, its levels in drawnBits_
+  std::vector<uint8_t> drawnBits_;
   std::vector<uint32_t> indexScratch_;
 };
 

@@ -100,6 +100,37 @@ void Device::RebaseIndices(uint32_t first) {
   for (uint32_t& index : indexScratch_) index -= first;
 }
 
+const raster::DeviceState& Device::StateForDraw(raster::ColorBuffer& target) {
+  // A texture's level is a single-sample target whose rows are the level's pixels.
+  const uint8_t* pixels = target.Bits();
+  const raster::TextureView* drawnInto = nullptr;
+  for (const raster::TextureView* view : state_.textures) {
+    for (int i = 0; view != nullptr && pixels != nullptr && i < view->levelCount; ++i) {
+      if (view->levels[i].bits == pixels) drawnInto = view;
+    }
+  }
+  if (drawnInto == nullptr) return state_;
+  size_t size = 0;
+  for (int i = 0; i < drawnInto->levelCount; ++i) {
+    size += static_cast<size_t>(drawnInto->levels[i].pitch) * drawnInto->levels[i].height;
+  }
+  drawnBits_.resize(size);
+  drawnTexture_ = *drawnInto;
+  size_t offset = 0;
+  for (int i = 0; i < drawnInto->levelCount; ++i) {
+    const raster::TextureLevel& level = drawnInto->levels[i];
+    const size_t bytes = static_cast<size_t>(level.pitch) * level.height;
+    std::memcpy(drawnBits_.data() + offset, level.bits, bytes);
+    drawnTexture_.levels[i].bits = drawnBits_.data() + offset;
+    offset += bytes;
+  }
+  drawState_ = state_;
+  for (const raster::TextureView*& view : drawState_.textures) {
+    if (view == drawnInto) view = &drawnTexture_;
+  }
+  return drawState_;
+}
+
 HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const InputLayout& layout,
                                const shader::Program* program, const StreamData* streams, UINT first, UINT count,
                                const uint32_t* indices) try {
@@ -130,7 +161,8 @@ HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const
   call.vertexCount = count;
   call.indices = indices;
   call.pretransformed = program == nullptr && layout.pretransformed;
-  renderer_.Draw(state_, call, renderTarget_->Target(), depthTarget_ != nullptr ? depthTarget_->Buffer() : nullptr);
+  raster::ColorBuffer* target = renderTarget_->Target();
+  renderer_.Draw(StateForDraw(*target), call, target, depthTarget_ != nullptr ? depthTarget_->Buffer() : nullptr);
   return D3D_OK;
 } catch (const std::bad_alloc&) {
   frameIncomplete_ = true;

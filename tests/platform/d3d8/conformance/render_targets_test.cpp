@@ -244,6 +244,38 @@ TEST_F(RenderTargets, ATextureLevelIsATargetTheStagesThenSample) {
   EXPECT_EQ(BackBufferPixel(48, 24), kBackground);
 }
 
+TEST_F(RenderTargets, ATextureDrawnIntoWhileSampledIsReadAsItWasBeforeTheDraw) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+            D3D_OK);
+  Hold(texture);
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(level, nullptr), D3D_OK);
+  level->Release();
+  // Left half red, right half green, then drawn over mirrored from itself: each pixel takes its
+  // mirror image's colour of before the draw, even where that pixel is drawn first.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+  const D3DRECT left{0, 0, 8, 16};
+  device->Clear(1, &left, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  const TexturedVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 1, 0}, {15.5f, -0.5f, 0.5f, 1, 0, 0},
+                                 {-0.5f, 15.5f, 0.5f, 1, 1, 1}, {15.5f, 15.5f, 0.5f, 1, 0, 1}};
+  device->BeginScene();
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+  device->EndScene();
+  device->SetTexture(0, nullptr);
+  IDirect3DSurface8* drawn = CurrentTarget();
+  for (int y : {0, 7, 15}) {
+    EXPECT_EQ(SurfacePixel(drawn, 0, y), kGreen);
+    EXPECT_EQ(SurfacePixel(drawn, 7, y), kGreen);
+    EXPECT_EQ(SurfacePixel(drawn, 8, y), kRed);
+    EXPECT_EQ(SurfacePixel(drawn, 15, y), kRed);
+  }
+}
+
 TEST_F(RenderTargets, LockingFollowsTheLockableFlagAndTheSamples) {
   IDirect3DSurface8* lockable = RenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE);
   IDirect3DSurface8* unlockable = RenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE);
