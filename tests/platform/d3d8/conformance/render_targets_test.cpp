@@ -297,40 +297,56 @@ TEST_F(RenderTargets, LockingFollowsTheLockableFlagAndTheSamples) {
 }
 
 TEST_F(RenderTargets, CreationMisuseIsRefusedAndMakesNothing) {
-  struct Case {
+  // Each case makes its object through a typed pointer set to garbage first and hands it back.
+  auto target = [&](UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples) {
+    return [=, this](IUnknown** made) {
+      auto* surface = reinterpret_cast<IDirect3DSurface8*>(0x1);
+      HRESULT hr = device->CreateRenderTarget(width, height, format, samples, FALSE, &surface);
+      *made = surface;
+      return hr;
+    };
+  };
+  auto depth = [&](UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples) {
+    return [=, this](IUnknown** made) {
+      auto* surface = reinterpret_cast<IDirect3DSurface8*>(0x1);
+      HRESULT hr = device->CreateDepthStencilSurface(width, height, format, samples, &surface);
+      *made = surface;
+      return hr;
+    };
+  };
+  auto texture = [&](D3DFORMAT format, D3DPOOL pool) {
+    return [=, this](IUnknown** made) {
+      auto* created = reinterpret_cast<IDirect3DTexture8*>(0x1);
+      HRESULT hr = device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, format, pool, &created);
+      *made = created;
+      return hr;
+    };
+  };
+  const auto one = static_cast<D3DMULTISAMPLE_TYPE>(1), seventeen = static_cast<D3DMULTISAMPLE_TYPE>(17);
+  const struct {
     std::string name;
-    std::function<HRESULT(IDirect3DSurface8**)> create;
+    std::function<HRESULT(IUnknown**)> create;
+  } cases[] = {
+      {"target of width 0", target(0, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE)},
+      {"target of height 0", target(8, 0, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE)},
+      {"target too large", target(100000, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE)},
+      {"target in a depth format", target(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE)},
+      {"target in no format", target(8, 8, D3DFMT_UNKNOWN, D3DMULTISAMPLE_NONE)},
+      {"target of 1 sample", target(8, 8, D3DFMT_A8R8G8B8, one)},
+      {"target of 17 samples", target(8, 8, D3DFMT_A8R8G8B8, seventeen)},
+      {"depth of width 0", depth(0, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE)},
+      {"depth too large", depth(8, 100000, D3DFMT_D24S8, D3DMULTISAMPLE_NONE)},
+      {"depth in a colour format", depth(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE)},
+      {"depth of 17 samples", depth(8, 8, D3DFMT_D16, seventeen)},
+      {"render-target texture in the managed pool", texture(D3DFMT_A8R8G8B8, D3DPOOL_MANAGED)},
+      {"render-target texture in system memory", texture(D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM)},
+      {"render-target texture in no format", texture(D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)},
   };
-  const Case cases[] = {
-      {"target of width 0", [&](auto** s) { return device->CreateRenderTarget(0, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, s); }},
-      {"target of height 0", [&](auto** s) { return device->CreateRenderTarget(8, 0, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, s); }},
-      {"target too large", [&](auto** s) { return device->CreateRenderTarget(100000, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, s); }},
-      {"target in a depth format", [&](auto** s) { return device->CreateRenderTarget(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, TRUE, s); }},
-      {"target in no format", [&](auto** s) { return device->CreateRenderTarget(8, 8, D3DFMT_UNKNOWN, D3DMULTISAMPLE_NONE, TRUE, s); }},
-      {"target of 1 sample", [&](auto** s) { return device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, static_cast<D3DMULTISAMPLE_TYPE>(1), FALSE, s); }},
-      {"target of 17 samples", [&](auto** s) { return device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, static_cast<D3DMULTISAMPLE_TYPE>(17), FALSE, s); }},
-      {"depth of width 0", [&](auto** s) { return device->CreateDepthStencilSurface(0, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, s); }},
-      {"depth too large", [&](auto** s) { return device->CreateDepthStencilSurface(8, 100000, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, s); }},
-      {"depth in a colour format", [&](auto** s) { return device->CreateDepthStencilSurface(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, s); }},
-      {"depth of 17 samples", [&](auto** s) { return device->CreateDepthStencilSurface(8, 8, D3DFMT_D16, static_cast<D3DMULTISAMPLE_TYPE>(17), s); }},
-      {"render-target texture in the managed pool", [&](auto** s) {
-         IDirect3DTexture8* t = nullptr;
-         HRESULT hr = device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
-         *s = reinterpret_cast<IDirect3DSurface8*>(t);
-         return hr;
-       }},
-      {"render-target texture in system memory", [&](auto** s) {
-         IDirect3DTexture8* t = nullptr;
-         HRESULT hr = device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &t);
-         *s = reinterpret_cast<IDirect3DSurface8*>(t);
-         return hr;
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* surface = reinterpret_cast<IDirect3DSurface8*>(0x1);
-    EXPECT_EQ(c.create(&surface), D3DERR_INVALIDCALL);
-    EXPECT_EQ(surface, nullptr);
+    IUnknown* made = nullptr;
+    EXPECT_EQ(c.create(&made), D3DERR_INVALIDCALL);
+    EXPECT_EQ(made, nullptr);
   }
   EXPECT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, nullptr), D3DERR_INVALIDCALL);
