@@ -270,6 +270,47 @@ TEST_F(Copies, AMultisampledSourceIsResolvedAsPresentResolvesIt) {
   EXPECT_EQ(copied[40 * kWidth + 60], kGreen);
 }
 
+TEST_F(Copies, AMultisampledOffscreenTargetDrawsAsAMultisampledBackBuffer) {
+  device->Release();
+  device = nullptr;
+  MakeDevice(kWidth, kHeight, D3DMULTISAMPLE_4_SAMPLES);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetVertexShader(kScreenVertexFvf);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  Hold(backBuffer);
+  IDirect3DSurface8* autoDepth = nullptr;
+  ASSERT_EQ(device->GetDepthStencilSurface(&autoDepth), D3D_OK);
+  Hold(autoDepth);
+  IDirect3DSurface8* target = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, FALSE, &target),
+            D3D_OK);
+  Hold(target);
+  IDirect3DSurface8* depth = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D24S8, D3DMULTISAMPLE_4_SAMPLES, &depth), D3D_OK);
+  Hold(depth);
+  // Two triangles crossing in depth, into each pair of surfaces, each resolved by a copy.
+  const ScreenVertex triangles[] = {{4, 4, 0.2f, 1, kRed},     {60, 10, 0.8f, 1, kRed},     {20, 44, 0.2f, 1, kRed},
+                                    {58, 2, 0.5f, 1, 0xFF0000FF}, {50, 46, 0.5f, 1, 0xFF0000FF}, {2, 30, 0.5f, 1, 0xFF0000FF}};
+  std::vector<uint32_t> resolved[2];
+  IDirect3DSurface8* pairs[2][2] = {{backBuffer, autoDepth}, {target, depth}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device->SetRenderTarget(pairs[i][0], pairs[i][1]), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGreen, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, triangles, sizeof(ScreenVertex)), D3D_OK);
+    device->EndScene();
+    IDirect3DSurface8* copy = Image(kWidth, kHeight);
+    ASSERT_EQ(device->CopyRects(pairs[i][0], nullptr, 0, copy, nullptr), D3D_OK);
+    resolved[i] = RawPixels(copy);
+  }
+  EXPECT_EQ(resolved[1], resolved[0]);
+  int partial = 0;
+  for (uint32_t pixel : resolved[1]) partial += pixel != kRed && pixel != kGreen && pixel != 0xFF0000FF;
+  EXPECT_GT(partial, 0);
+}
+
 TEST_F(Copies, CopyMisuseIsRefusedAndChangesNoPixel) {
   IDirect3DSurface8* source = Image(8, 8);
   Fill(source, kRed);
