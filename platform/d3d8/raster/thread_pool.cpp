@@ -67,9 +67,11 @@ void ThreadPool::WorkerLoop(unsigned seen) {
       seen = generation_;
     }
     RunTasks();
-    {
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // Taking the lock orders the wake-up after the caller's check of busy_: a caller that found
+      // a worker still busy is asleep on done_ by now and gets the notification.
       std::lock_guard<std::mutex> lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
+      done_.notify_one();
     }
   }
 }
@@ -86,16 +88,19 @@ void ThreadPool::RunJob(int taskCount, TaskCall call, const void* task) {
     task_ = task;
     taskCount_ = taskCount;
     next_.store(0, std::memory_order_relaxed);
-    busy_ = static_cast<int>(workers_.size());
+    busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
     ++generation_;
     generationSeen_.store(generation_, std::memory_order_release);
   }
   wake_.notify_all();
   RunTasks();
+  for (int spin = 0; spin < kSpinRounds && busy_.load(std::memory_order_acquire) != 0; ++spin) {
+    std::this_thread::yield();
+  }
   std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
+    done_.wait(lock, [&] { return busy_.load(std::memory_order_acquire) == 0; });
     call_ = nullptr;
     task_ = nullptr;
     failure = std::exchange(failure_, nullptr);

@@ -1,5 +1,7 @@
 // A set of worker threads that run the tasks of one job at a time; the calling thread works along
-// and Run returns when every task is done.
+// and Run returns when every task is done. Jobs come in quick succession (two or more a draw), so
+// both sides of the hand-off look for the other for a moment before sleeping: waking a sleeping
+// thread costs tens of microseconds, more than most jobs' last task.
 //
 // The pool has the workers the system lets it start: a process limit or a lack of memory for a
 // thread stops the start-up where it is, and the calling thread alone is a pool too. Starting a job
@@ -54,7 +56,9 @@ class ThreadPool {
   int taskCount_ = 0;
   std::atomic<int> next_{0};
   std::exception_ptr failure_;  // the first exception a task of the current job threw
-  int busy_ = 0;                // workers still inside the current job
+  // Workers still inside the current job. Set under the lock when a job starts; each worker counts
+  // itself out without it, and the one that ends the job takes the lock to wake a sleeping caller.
+  std::atomic<int> busy_{0};
   unsigned generation_ = 0;
   std::atomic<unsigned> generationSeen_{0};  // generation_, readable without the lock
   static constexpr int kSpinRounds = 200;

@@ -1,11 +1,15 @@
 // The thread pool's jobs: every task runs once, an exception a task throws on any thread reaches
-// the caller of Run, and the pool runs its next job in full afterwards.
+// the caller of Run, and the pool runs its next job in full afterwards; Run returns only once
+// every task's work is done and visible to the caller, whether the caller found the workers done
+// while it looked for them or had to sleep until the last one woke it.
 #include "platform/d3d8/raster/thread_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace d3d8::raster {
@@ -56,6 +60,22 @@ TEST(ThreadPool, ResizedPoolRunsEveryTaskOnce) {
     std::vector<std::atomic<int>> runs(100);
     pool.Run(100, [&](int i) { runs[i].fetch_add(1); });
     for (const auto& count : runs) ASSERT_EQ(count.load(), 1);
+  }
+}
+
+TEST(ThreadPool, RunReturnsAfterTheLastTaskWhetherItEndsAtOnceOrLongAfterTheCallersOwn) {
+  // Plain ints: the caller reads what the workers wrote, so a hand-off without the ordering is a
+  // race the thread sanitizer reports, and a lost wake-up hangs the test.
+  for (const auto lastTask : {std::chrono::microseconds(0), std::chrono::microseconds(3000)}) {
+    ThreadPool pool(4);
+    for (int round = 0; round < 40; ++round) {
+      std::vector<int> written(8, 0);
+      pool.Run(8, [&](int i) {
+        if (i == 7) std::this_thread::sleep_for(lastTask);
+        written[i] = round + 1;
+      });
+      for (int i = 0; i < 8; ++i) ASSERT_EQ(written[i], round + 1) << "task " << i << " round " << round;
+    }
   }
 }
 
