@@ -17,9 +17,8 @@ namespace d3d8::raster {
 
 namespace {
 
-// Tiles have a fixed size whatever the thread count, and each tile draws its triangles in
-// submission order, so the image never depends on how tiles are shared out.
-constexpr int kTileSize = 64;
+// Tiles (kTileSize) have a fixed size whatever the thread count, and each tile draws its
+// triangles in submission order, so the image never depends on how tiles are shared out.
 // Triangles set up per task.
 constexpr uint32_t kSetupChunk = 256;
 
@@ -64,37 +63,44 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
   // The viewport bounds every clear; rectangles cut it further.
   const D3DVIEWPORT8& vp = state.viewport;
   const int64_t vx0 = vp.X, vy0 = vp.Y, vx1 = vx0 + vp.Width, vy1 = vy0 + vp.Height;
+  const bool whole = count == 0 || !rects;
+  auto covers = [&](int width, int height) { return whole && vx0 <= 0 && vy0 <= 0 && vx1 >= width && vy1 >= height; };
 
-  const uint32_t argb = cb ? QuantiseArgb(color, cb->format) : 0;
-  const uint16_t rgb565 = ArgbTo565(color);
   const uint32_t depthValue = db ? QuantiseDepth(z, db->depthBits) : 0;
   const uint8_t stencilValue = db && db->stencilBits ? static_cast<uint8_t>(stencil & ((1u << db->stencilBits) - 1)) : 0;
   const bool clearDepth = db && (flags & D3DCLEAR_ZBUFFER);
   const bool clearStencil = db && (flags & D3DCLEAR_STENCIL) && db->stencilBits > 0;
 
+  // A clear of everything a buffer holds only marks its tiles; any other clear lands on the
+  // pixels as they are, so the tiles still waiting take their clear first.
+  if (cb && covers(cb->width, cb->height)) {
+    cb->clearWord = cb->StoredWord(color);
+    cb->pending.MarkAll();
+    cb = nullptr;
+  }
+  if (db && !clearDepth && !clearStencil) db = nullptr;  // stencil asked of a format without it
+  if (db && covers(db->width, db->height)) {
+    // Tiles that wait for a part this clear leaves alone take their clear first.
+    if ((db->clearsDepth && !clearDepth) || (db->clearsStencil && !clearStencil)) Settle(nullptr, depthBuffer);
+    db->clearsDepth = clearDepth;
+    db->clearsStencil = clearStencil;
+    db->clearDepth = depthValue;
+    db->clearStencil = stencilValue;
+    db->pending.MarkAll();
+    db = nullptr;
+  }
+  if (!cb && !db) return;
+  Settle(cb ? colorBuffer : nullptr, db ? depthBuffer : nullptr);
+
+  const uint32_t word = cb ? cb->StoredWord(color) : 0;
   auto clearRow = [&](const PixelRect& r, int y) {
     if (cb && y < cb->height) {
       const int x1 = std::min(r.x1, cb->width);
-      if (r.x0 < x1) {
-        if (cb->samples > 1) {
-          std::fill(cb->SampleRow(y) + static_cast<size_t>(r.x0) * cb->samples,
-                    cb->SampleRow(y) + static_cast<size_t>(x1) * cb->samples, argb);
-        } else if (cb->bytesPerPixel == 2) {
-          uint16_t* p = reinterpret_cast<uint16_t*>(cb->Row(y));
-          std::fill(p + r.x0, p + x1, rgb565);
-        } else {
-          uint32_t* p = reinterpret_cast<uint32_t*>(cb->Row(y));
-          std::fill(p + r.x0, p + x1, argb);
-        }
-      }
+      if (r.x0 < x1) cb->FillRow(y, r.x0, x1, word);
     }
     if (db && y < db->height) {
       const int x1 = std::min(r.x1, db->width);
-      if (r.x0 < x1) {
-        const size_t a = static_cast<size_t>(r.x0) * db->samples, b = static_cast<size_t>(x1) * db->samples;
-        if (clearDepth) std::fill(db->DepthRow(y) + a, db->DepthRow(y) + b, depthValue);
-        if (clearStencil) std::fill(db->StencilRow(y) + a, db->StencilRow(y) + b, stencilValue);
-      }
+      if (r.x0 < x1) db->FillRow(y, r.x0, x1, clearDepth ? &depthValue : nullptr, clearStencil ? &stencilValue : nullptr);
     }
   };
   // Each area in turn, in bands of rows per task.
@@ -111,11 +117,27 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
       for (int y = y0; y < y1; ++y) clearRow(r, y);
     });
   };
-  if (count == 0 || !rects) {
+  if (whole) {
     clearArea(vx0, vy0, vx1, vy1);
   } else {
     for (DWORD i = 0; i < count; ++i) clearArea(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
+}
+
+void Renderer::Settle(const ColorBuffer* colorBuffer, const DepthBuffer* depthBuffer) {
+  ColorBuffer::Impl* cb = colorBuffer && colorBuffer->impl()->pending.any ? colorBuffer->impl() : nullptr;
+  DepthBuffer::Impl* db = depthBuffer && depthBuffer->impl()->pending.any ? depthBuffer->impl() : nullptr;
+  const int colorTiles = cb ? cb->pending.Count() : 0;
+  const int depthTiles = db ? db->pending.Count() : 0;
+  impl_->pool.Run(colorTiles + depthTiles, [&](int i) {
+    if (i < colorTiles) {
+      cb->FillTile(i);
+    } else {
+      db->FillTile(i - colorTiles);
+    }
+  });
+  if (cb) cb->pending.any = false;
+  if (db) db->pending.any = false;
 }
 
 void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth) {
@@ -150,8 +172,17 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
 
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
   const SamplePattern& pattern = CoveragePattern(s);
+  // A tile still waiting for a clear takes it here, on the thread that draws it.
+  PendingTiles* colorPending = rt.color->pending.any ? &rt.color->pending : nullptr;
+  PendingTiles* depthPending = rt.depth && rt.depth->pending.any ? &rt.depth->pending : nullptr;
   m.pool.Run(tileCount, [&](int tile) {
     const int tx = tile % tilesX, ty = tile / tilesX;
+    if (colorPending) {
+      if (const int own = colorPending->At(tx, ty); own >= 0) rt.color->FillTile(own);
+    }
+    if (depthPending) {
+      if (const int own = depthPending->At(tx, ty); own >= 0) rt.depth->FillTile(own);
+    }
     const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
                          std::min((tx + 1) * kTileSize, s.x1), std::min((ty + 1) * kTileSize, s.y1)};
     for (int c = 0; c < chunkCount; ++c) {
@@ -162,9 +193,12 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
       }
     }
   });
+  if (colorPending) colorPending->Recount();
+  if (depthPending) depthPending->Recount();
 }
 
 void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
+  Settle(&buffer, nullptr);
   const ColorBuffer::Impl& b = *buffer.impl();
   constexpr int kBand = 16;
   impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
@@ -176,6 +210,7 @@ void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitc
 
 void Renderer::ResolveToSurface(const ColorBuffer& buffer, uint32_t* frame, const ResolveSurface& surface,
                                 const ViewPlacement& placement) {
+  Settle(&buffer, nullptr);
   const ColorBuffer::Impl& b = *buffer.impl();
   const std::vector<int> columns = NearestColumns(placement, b.width);
   constexpr int kBand = 16;

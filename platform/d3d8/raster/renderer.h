@@ -2,7 +2,9 @@
 // culling, homogeneous clipping, fixed-point setup, rasterisation with per-sample coverage, the
 // texture stages, the depth test, blending and colour writes, and runs the clears and the
 // multisample resolve. Work is spread over worker threads; the image is bit-identical for any
-// thread count. Every call completes before it returns.
+// thread count. Every call completes before it returns, but for one thing: a clear of a whole
+// buffer only marks its tiles, and each tile takes the clear when a draw first reaches it, on the
+// thread that draws it; anything that reads the pixels otherwise settles the buffer first.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,11 @@ class Renderer {
   // viewport as the platform does. flags: D3DCLEAR_TARGET, D3DCLEAR_ZBUFFER, D3DCLEAR_STENCIL.
   void Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
              float z, DWORD stencil, ColorBuffer* color_buffer, DepthBuffer* depth_buffer);
+
+  // Fills every tile of the buffers (either may be null) that still waits for a clear, spread over
+  // the worker threads: the one call for whatever reads or writes the pixels outside a draw or a
+  // clear. The resolves below and ColorBuffer's own readers (Bits, ResolveToArgb) settle by themselves.
+  void Settle(const ColorBuffer* color, const DepthBuffer* depth);
 
   // Draws with the state as it is now. depth may be null (no depth buffer bound).
   void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth);

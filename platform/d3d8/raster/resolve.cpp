@@ -137,6 +137,7 @@ std::vector<int> NearestColumns(const ViewPlacement& placement, int width) {
 }
 
 void ColorBuffer::ResolveToArgb(uint32_t* argb, int pitchBytes) const {
+  impl_->Settle();
   for (int y = 0; y < impl_->height; ++y) {
     ResolveRowToArgb(*impl_, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
   }

@@ -10,6 +10,33 @@
 
 namespace d3d8::raster {
 
+// Draws work in square screen tiles; a clear of a whole buffer is kept per tile until the tile is
+// first drawn (then filled on the thread that draws it, while it is in cache) or read.
+constexpr int kTileSize = 64;
+
+// The tiles of a buffer that still wait for its last clear.
+struct PendingTiles {
+  std::vector<uint8_t> waiting;  // per tile, row by row: 1 while the tile waits
+  int tilesX = 0;
+  bool any = false;  // some tile waits
+
+  void Size(int width, int height) {
+    tilesX = (width + kTileSize - 1) / kTileSize;
+    waiting.assign(static_cast<size_t>(tilesX) * ((height + kTileSize - 1) / kTileSize), 0);
+  }
+  void MarkAll() {
+    std::fill(waiting.begin(), waiting.end(), uint8_t{1});
+    any = !waiting.empty();
+  }
+  int Count() const { return static_cast<int>(waiting.size()); }
+  // The index of the tile at tile column tx, row ty, or -1 past the buffer.
+  int At(int tx, int ty) const {
+    const int index = ty * tilesX + tx;
+    return tx < tilesX && index < Count() ? index : -1;
+  }
+  void Recount() { any = std::find(waiting.begin(), waiting.end(), uint8_t{1}) != waiting.end(); }
+};
+
 // Colour samples. One sample: rows in the target's own format (4 or 2 bytes a pixel), so that a
 // lock can hand them out. More samples: one 0xAARRGGBB word per sample, a pixel's samples
 // side by side, already rounded to the target's precision (so blending reads what is stored).
@@ -22,6 +49,15 @@ struct ColorBuffer::Impl {
   int pitch = 0;
   std::vector<uint8_t> rows;       // samples == 1
   std::vector<uint32_t> sampled;   // samples > 1: (y * width + x) * samples + s
+  PendingTiles pending;
+  uint32_t clearWord = 0;  // what the waiting tiles take (StoredWord)
+
+  // A colour as this buffer stores it: 0xAARRGGBB rounded to the format, or the 16-bit R5G6B5 word.
+  uint32_t StoredWord(D3DCOLOR color) const;
+  // Every sample of columns [x0, x1) of row y set to a StoredWord.
+  void FillRow(int y, int x0, int x1, uint32_t word);
+  void FillTile(int tile);  // a waiting tile takes the clear and waits no more
+  void Settle();            // every waiting tile filled, on this thread
 
   uint32_t* SampleRow(int y) { return sampled.data() + static_cast<size_t>(y) * width * samples; }
   const uint32_t* SampleRow(int y) const { return sampled.data() + static_cast<size_t>(y) * width * samples; }
@@ -41,6 +77,15 @@ struct DepthBuffer::Impl {
   int stencilBits = 0;
   std::vector<uint32_t> depth;
   std::vector<uint8_t> stencil;
+  PendingTiles pending;
+  bool clearsDepth = false, clearsStencil = false;  // what the waiting tiles take
+  uint32_t clearDepth = 0;
+  uint8_t clearStencil = 0;
+
+  // Every sample of columns [x0, x1) of row y set: the depth, the stencil, or both.
+  void FillRow(int y, int x0, int x1, const uint32_t* depthValue, const uint8_t* stencilValue);
+  void FillTile(int tile);
+  void Settle();
 
   uint32_t* DepthRow(int y) { return depth.data() + static_cast<size_t>(y) * width * samples; }
   uint8_t* StencilRow(int y) { return stencil.data() + static_cast<size_t>(y) * width * samples; }

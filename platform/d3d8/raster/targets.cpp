@@ -27,6 +27,7 @@ ColorBuffer::ColorBuffer(int width, int height, D3DFORMAT format, int samples) :
   } else {
     b.sampled.assign(static_cast<size_t>(b.width) * b.height * b.samples, QuantiseArgb(0, format));
   }
+  b.pending.Size(b.width, b.height);
 }
 
 ColorBuffer::~ColorBuffer() = default;
@@ -34,8 +35,55 @@ int ColorBuffer::Width() const { return impl_->width; }
 int ColorBuffer::Height() const { return impl_->height; }
 D3DFORMAT ColorBuffer::Format() const { return impl_->format; }
 int ColorBuffer::Samples() const { return impl_->samples; }
-uint8_t* ColorBuffer::Bits() { return impl_->samples == 1 ? impl_->rows.data() : nullptr; }
+uint8_t* ColorBuffer::Bits() {
+  if (impl_->samples > 1) return nullptr;
+  impl_->Settle();
+  return impl_->rows.data();
+}
 int ColorBuffer::Pitch() const { return impl_->samples == 1 ? impl_->pitch : 0; }
+
+uint32_t ColorBuffer::Impl::StoredWord(D3DCOLOR color) const {
+  if (samples == 1 && bytesPerPixel == 2) return ArgbTo565(color);
+  return QuantiseArgb(color, format);
+}
+
+void ColorBuffer::Impl::FillRow(int y, int x0, int x1, uint32_t word) {
+  if (samples > 1) {
+    std::fill(SampleRow(y) + static_cast<size_t>(x0) * samples, SampleRow(y) + static_cast<size_t>(x1) * samples, word);
+  } else if (bytesPerPixel == 2) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(Row(y));
+    std::fill(p + x0, p + x1, static_cast<uint16_t>(word));
+  } else {
+    uint32_t* p = reinterpret_cast<uint32_t*>(Row(y));
+    std::fill(p + x0, p + x1, word);
+  }
+}
+
+namespace {
+
+// The pixels of a tile, clipped to the buffer.
+struct TileRect {
+  int x0, y0, x1, y1;
+};
+TileRect RectOfTile(const PendingTiles& tiles, int tile, int width, int height) {
+  const int x0 = tile % tiles.tilesX * kTileSize, y0 = tile / tiles.tilesX * kTileSize;
+  return {x0, y0, std::min(width, x0 + kTileSize), std::min(height, y0 + kTileSize)};
+}
+
+}  // namespace
+
+void ColorBuffer::Impl::FillTile(int tile) {
+  if (!pending.waiting[tile]) return;
+  const TileRect r = RectOfTile(pending, tile, width, height);
+  for (int y = r.y0; y < r.y1; ++y) FillRow(y, r.x0, r.x1, clearWord);
+  pending.waiting[tile] = 0;
+}
+
+void ColorBuffer::Impl::Settle() {
+  if (!pending.any) return;
+  for (int tile = 0; tile < pending.Count(); ++tile) FillTile(tile);
+  pending.any = false;
+}
 
 // ---- DepthBuffer -------------------------------------------------------------------------------
 
@@ -65,6 +113,28 @@ DepthBuffer::DepthBuffer(int width, int height, D3DFORMAT format, int samples) :
   const size_t count = static_cast<size_t>(b.width) * b.height * b.samples;
   b.depth.assign(count, 0);
   if (b.stencilBits > 0) b.stencil.assign(count, 0);
+  b.pending.Size(b.width, b.height);
+}
+
+void DepthBuffer::Impl::FillRow(int y, int x0, int x1, const uint32_t* depthValue, const uint8_t* stencilValue) {
+  const size_t a = static_cast<size_t>(x0) * samples, b = static_cast<size_t>(x1) * samples;
+  if (depthValue) std::fill(DepthRow(y) + a, DepthRow(y) + b, *depthValue);
+  if (stencilValue && stencilBits > 0) std::fill(StencilRow(y) + a, StencilRow(y) + b, *stencilValue);
+}
+
+void DepthBuffer::Impl::FillTile(int tile) {
+  if (!pending.waiting[tile]) return;
+  const TileRect r = RectOfTile(pending, tile, width, height);
+  for (int y = r.y0; y < r.y1; ++y) {
+    FillRow(y, r.x0, r.x1, clearsDepth ? &clearDepth : nullptr, clearsStencil ? &clearStencil : nullptr);
+  }
+  pending.waiting[tile] = 0;
+}
+
+void DepthBuffer::Impl::Settle() {
+  if (!pending.any) return;
+  for (int tile = 0; tile < pending.Count(); ++tile) FillTile(tile);
+  pending.any = false;
 }
 
 DepthBuffer::~DepthBuffer() = default;

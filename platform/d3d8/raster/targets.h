@@ -23,10 +23,12 @@ class ColorBuffer {
   int Height() const;
   D3DFORMAT Format() const;
   int Samples() const;
-  // The rows of a single-sample buffer in its format; null for a multisampled one.
+  // The rows of a single-sample buffer in its format, with every clear done that still waited in
+  // its tiles; null for a multisampled one.
   uint8_t* Bits();
   int Pitch() const;
-  // Box-filtered resolve of every pixel into 0xAARRGGBB (alpha 255 for formats without alpha).
+  // Box-filtered resolve of every pixel into 0xAARRGGBB (alpha 255 for formats without alpha),
+  // waiting clears done first.
   void ResolveToArgb(uint32_t* argb, int pitchBytes) const;
 
   struct Impl;  // target_storage.h

@@ -46,6 +46,9 @@ void Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, D
   const DrawState s = DeriveDrawState(state, *target, depth);
   if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
+  // The buffers as a clear left them, whole: the reference draws pixel by pixel, not in tiles.
+  rt.color->Settle();
+  if (rt.depth) rt.depth->Settle();
   const SamplePattern& pattern = CoveragePattern(s);
   std::vector<Triangle> triangles;
   for (uint32_t i = 0; i < TriangleCount(call); ++i) {

@@ -101,7 +101,8 @@ std::vector<uint32_t> Scene::Resolve() const {
 uint32_t Scene::Pixel(int x, int y) const { return Resolve()[static_cast<size_t>(y) * width + x]; }
 
 float Scene::Depth(int x, int y, int sample) const {
-  const DepthBuffer::Impl& b = *depth->impl();
+  DepthBuffer::Impl& b = *depth->impl();
+  b.Settle();
   const uint32_t v = b.depth.at((static_cast<size_t>(y) * b.width + x) * b.samples + sample);
   const double maxValue = static_cast<double>(b.depthBits >= 32 ? 0xFFFFFFFFu : ((1u << b.depthBits) - 1));
   return static_cast<float>(v / maxValue);
