@@ -223,6 +223,9 @@ HRESULT Device::MakeSurfaces(const D3DPRESENT_PARAMETERS& p, RenderTargetSurface
 }
 
 void Device::BindTargets(ColorTargetSurface* color, DepthStencilSurface* depth) {
+  // A target no longer drawn into may be sampled next (a texture's level): the clears still
+  // waiting in its tiles are done now.
+  if (renderTarget_ != nullptr && renderTarget_ != color) renderer_.Settle(renderTarget_->Target(), nullptr);
   color->AddRef();
   if (depth != nullptr) depth->AddRef();
   if (renderTarget_ != nullptr) renderTarget_->Release();

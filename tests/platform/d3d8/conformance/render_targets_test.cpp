@@ -276,6 +276,39 @@ TEST_F(RenderTargets, ATextureDrawnIntoWhileSampledIsReadAsItWasBeforeTheDraw) {
   }
 }
 
+TEST_F(RenderTargets, ALevelOnlyClearedIsSampledAsItsClearColour) {
+  // Larger than one of the renderer's tiles, and drawn into through a viewport in one corner only.
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(128, 128, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+            D3D_OK);
+  Hold(texture);
+  IDirect3DSurface8* backBuffer = CurrentTarget();
+  IDirect3DSurface8* autoDepth = CurrentDepth();
+  IDirect3DSurface8* surface = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+  surface->Release();
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+  const D3DVIEWPORT8 corner{0, 0, 8, 8, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&corner), D3D_OK);
+  Quad(0, 0, 8, 8, kRed);
+  ASSERT_EQ(device->SetRenderTarget(backBuffer, autoDepth), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_TEX1);
+  device->BeginScene();
+  // The whole level over the whole back buffer, point-sampled.
+  const float x1 = kWidth - 0.5f, y1 = kHeight - 0.5f;
+  const TexturedVertex quad[] = {{-0.5f, -0.5f, 0.5f, 1, 0, 0}, {x1, -0.5f, 0.5f, 1, 1, 0},
+                                 {-0.5f, y1, 0.5f, 1, 0, 1}, {x1, y1, 0.5f, 1, 1, 1}};
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+  device->EndScene();
+  EXPECT_EQ(BackBufferPixel(1, 1), kRed);
+  EXPECT_EQ(BackBufferPixel(40, 30), kGreen);  // texels of tiles no draw reached
+  EXPECT_EQ(BackBufferPixel(60, 5), kGreen);
+}
+
 TEST_F(RenderTargets, LockingFollowsTheLockableFlagAndTheSamples) {
   IDirect3DSurface8* lockable = RenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE);
   IDirect3DSurface8* unlockable = RenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE);
