@@ -102,14 +102,14 @@ void Device::RebaseIndices(uint32_t first) {
 
 const raster::DeviceState& Device::StateForDraw(raster::ColorBuffer& target) {
   // A texture's level is a single-sample target whose rows are the level's pixels.
-  const uint8_t* pixels = target.Bits();
   const raster::TextureView* drawnInto = nullptr;
   for (const raster::TextureView* view : state_.textures) {
-    for (int i = 0; view != nullptr && pixels != nullptr && i < view->levelCount; ++i) {
-      if (view->levels[i].bits == pixels) drawnInto = view;
+    for (int i = 0; view != nullptr && i < view->levelCount; ++i) {
+      if (target.Holds(view->levels[i].bits)) drawnInto = view;
     }
   }
   if (drawnInto == nullptr) return state_;
+  renderer_.Settle(&target, nullptr);  // the copy reads the target's pixels
   size_t size = 0;
   for (int i = 0; i < drawnInto->levelCount; ++i) {
     size += static_cast<size_t>(drawnInto->levels[i].pitch) * drawnInto->levels[i].height;

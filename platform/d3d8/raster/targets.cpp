@@ -40,6 +40,9 @@ uint8_t* ColorBuffer::Bits() {
   impl_->Settle();
   return impl_->rows.data();
 }
+bool ColorBuffer::Holds(const uint8_t* pixels) const {
+  return impl_->samples == 1 && pixels != nullptr && pixels == impl_->rows.data();
+}
 int ColorBuffer::Pitch() const { return impl_->samples == 1 ? impl_->pitch : 0; }
 
 uint32_t ColorBuffer::Impl::StoredWord(D3DCOLOR color) const {

@@ -26,6 +26,8 @@ class ColorBuffer {
   // The rows of a single-sample buffer in its format, with every clear done that still waited in
   // its tiles; null for a multisampled one.
   uint8_t* Bits();
+  // Whether `pixels` are the rows Bits() hands out, asked without doing any waiting clear.
+  bool Holds(const uint8_t* pixels) const;
   int Pitch() const;
   // Box-filtered resolve of every pixel into 0xAARRGGBB (alpha 255 for formats without alpha),
   // waiting clears done first.
