@@ -103,7 +103,8 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
     worst[e] = row[e] + minOffset[e];
     oneBound = oneBound && minOffset[e] == maxOffset[e];
   }
-  EdgeBounds outer(best, stepX, rowStep), inner(worst, stepX, rowStep);
+  const EdgeBounds outerAtStart(best, stepX, rowStep);
+  EdgeBounds outer = outerAtStart, inner = oneBound ? outerAtStart : EdgeBounds(worst, stepX, rowStep);
 
   // Covered pixels wait here until the run is full or the triangle is done. The count stays in
   // a local: the routine gets the run by reference, so a count kept in it would be reloaded

@@ -21,6 +21,8 @@ namespace {
 // triangles in submission order, so the image never depends on how tiles are shared out.
 // Triangles set up per task.
 constexpr uint32_t kSetupChunk = 256;
+// Vertices converted to screen space per task: the demo's meshes in one, on the calling thread.
+constexpr uint32_t kProjectChunk = 1024;
 
 // One worker per core the process may run on: a process confined to two cores (a container, a
 // CPU set) gets two workers, not one per core of the machine.
@@ -43,6 +45,7 @@ struct Renderer::Impl {
     std::vector<std::vector<uint32_t>> bins;
   };
   std::vector<Chunk> chunks;
+  std::vector<ProjectedVertex> projected;  // the draw's vertices, each converted once
 };
 
 Renderer::Renderer(int threadCount, PixelRoutines routines)
@@ -154,6 +157,11 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   const int tileCount = tilesX * tilesY;
   const int chunkCount = static_cast<int>((count + kSetupChunk - 1) / kSetupChunk);
   if (static_cast<int>(m.chunks.size()) < chunkCount) m.chunks.resize(chunkCount);
+  if (m.projected.size() < call.vertexCount) m.projected.resize(call.vertexCount);
+  m.pool.Run(static_cast<int>((call.vertexCount + kProjectChunk - 1) / kProjectChunk), [&](int c) {
+    const uint32_t first = static_cast<uint32_t>(c) * kProjectChunk;
+    ProjectVertices(s, call, first, std::min<uint32_t>(call.vertexCount, first + kProjectChunk), m.projected.data());
+  });
   m.pool.Run(chunkCount, [&](int c) {
     Impl::Chunk& chunk = m.chunks[c];
     chunk.triangles.clear();
@@ -161,7 +169,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
     for (int i = 0; i < tileCount; ++i) chunk.bins[i].clear();
     const uint32_t first = static_cast<uint32_t>(c) * kSetupChunk;
     const uint32_t last = std::min(count, first + kSetupChunk);
-    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, i, &chunk.triangles);
+    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, m.projected.data(), i, &chunk.triangles);
     for (uint32_t i = 0; i < chunk.triangles.size(); ++i) {
       const Triangle& t = chunk.triangles[i];
       for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {

@@ -15,24 +15,27 @@ bool FinitePosition(const ShadedVertex& v) {
          std::isfinite(v.position[3]);
 }
 
-}  // namespace
+ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretransformed) {
+  if (pretransformed) return ProjectedVertex{0, ToScreen(s, v, true)};
+  const uint32_t code = FinitePosition(v) ? Outcode(v.position) : kNotFinite;
+  if (code != 0) return ProjectedVertex{code, ScreenVertex{0, 0, 0, 0, &v}};
+  return ProjectedVertex{0, ToScreen(s, v, false)};
+}
 
-void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::vector<Triangle>* out) {
-  TriangleIndices ti;
-  if (!AssembleTriangle(call, i, &ti)) return;
-  const ShadedVertex* v[3] = {&call.vertices[ti.v[0]], &call.vertices[ti.v[1]], &call.vertices[ti.v[2]]};
+void SetupInto(const DrawState& s, const ScreenVertex (&sv)[3], const ShadedVertex& provoking,
+               std::vector<Triangle>* out) {
   Triangle t;
-  if (call.pretransformed) {
-    const ScreenVertex sv[3] = {ToScreen(s, *v[0], true), ToScreen(s, *v[1], true), ToScreen(s, *v[2], true)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
-    return;
-  }
-  if (!FinitePosition(*v[0]) || !FinitePosition(*v[1]) || !FinitePosition(*v[2])) return;
-  const uint32_t codes[3] = {Outcode(v[0]->position), Outcode(v[1]->position), Outcode(v[2]->position)};
+  if (SetupTriangle(s, sv, provoking, &t)) out->push_back(t);
+}
+
+// Triangle v of the call, its vertices projected as p.
+void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const ProjectedVertex* const (&p)[3],
+             std::vector<Triangle>* out) {
+  const uint32_t codes[3] = {p[0]->outcode, p[1]->outcode, p[2]->outcode};
+  if ((codes[0] | codes[1] | codes[2]) & kNotFinite) return;
   if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
   if ((codes[0] | codes[1] | codes[2]) == 0) {
-    const ScreenVertex sv[3] = {ToScreen(s, *v[0], false), ToScreen(s, *v[1], false), ToScreen(s, *v[2], false)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
+    SetupInto(s, {p[0]->screen, p[1]->screen, p[2]->screen}, *v[0], out);
     return;
   }
   ShadedVertex polygon[kMaxClipVertices];
@@ -42,10 +45,32 @@ void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::
   }
   // The clipped polygon as a fan; flat shading keeps the original first vertex's colours.
   for (int k = 1; k + 1 < n; ++k) {
-    const ScreenVertex sv[3] = {ToScreen(s, polygon[0], false), ToScreen(s, polygon[k], false),
-                                ToScreen(s, polygon[k + 1], false)};
-    if (SetupTriangle(s, sv, *v[0], &t)) out->push_back(t);
+    SetupInto(s, {ToScreen(s, polygon[0], false), ToScreen(s, polygon[k], false), ToScreen(s, polygon[k + 1], false)},
+              *v[0], out);
   }
+}
+
+}  // namespace
+
+void ProjectVertices(const DrawState& s, const DrawCall& call, uint32_t first, uint32_t last, ProjectedVertex* out) {
+  for (uint32_t i = first; i < last; ++i) out[i] = Project(s, call.vertices[i], call.pretransformed);
+}
+
+void PrepareTriangle(const DrawState& s, const DrawCall& call, uint32_t i, std::vector<Triangle>* out) {
+  TriangleIndices ti;
+  if (!AssembleTriangle(call, i, &ti)) return;
+  const ShadedVertex* const v[3] = {&call.vertices[ti.v[0]], &call.vertices[ti.v[1]], &call.vertices[ti.v[2]]};
+  const ProjectedVertex p[3] = {Project(s, *v[0], call.pretransformed), Project(s, *v[1], call.pretransformed),
+                                Project(s, *v[2], call.pretransformed)};
+  Prepare(s, v, {&p[0], &p[1], &p[2]}, out);
+}
+
+void PrepareTriangle(const DrawState& s, const DrawCall& call, const ProjectedVertex* projected, uint32_t i,
+                     std::vector<Triangle>* out) {
+  TriangleIndices ti;
+  if (!AssembleTriangle(call, i, &ti)) return;
+  const ShadedVertex* const v[3] = {&call.vertices[ti.v[0]], &call.vertices[ti.v[1]], &call.vertices[ti.v[2]]};
+  Prepare(s, v, {&projected[ti.v[0]], &projected[ti.v[1]], &projected[ti.v[2]]}, out);
 }
 
 }  // namespace d3d8::raster
