@@ -13,6 +13,9 @@ namespace d3d8::raster {
 
 namespace {
 
+// Pixels of an inner span written to the run at once.
+constexpr int kFillBlock = 8;
+
 // floor(a / b) for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) {
   const int64_t q = a / b;
@@ -147,7 +150,30 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
         if (const uint32_t c = test(ev)) add(x0 + static_cast<int>(k), y, c);
         for (int e = 0; e < 3; ++e) ev[e] += stepX[e];
       }
-      for (int64_t k = innerFirst; k < innerEnd; ++k) add(x0 + static_cast<int>(k), y, all);
+      // Whole pixels, a block at a time while the run has room for a block: a fixed count of
+      // stores the compiler makes a few vector ones, past the span's end too (entries past the
+      // run's count mean nothing), instead of a loop of the span's length per row.
+      for (int64_t k = innerFirst; k < innerEnd;) {
+        if (count + kFillBlock > kMaxRunPixels) {
+          add(x0 + static_cast<int>(k), y, all);
+          ++k;
+          continue;
+        }
+        const int x = x0 + static_cast<int>(k);
+        for (int j = 0; j < kFillBlock; ++j) {
+          run.x[count + j] = x + j;
+          run.y[count + j] = y;
+          run.coverage[count + j] = all;
+        }
+        const int n = static_cast<int>(std::min<int64_t>(innerEnd - k, kFillBlock));
+        k += n;
+        count += n;
+        if (count == kMaxRunPixels) {
+          run.count = count;
+          shade(ctx, target, run);
+          count = 0;
+        }
+      }
       for (int e = 0; e < 3; ++e) ev[e] = row[e] + stepX[e] * innerEnd;
       for (int64_t k = innerEnd; k < end; ++k) {
         if (const uint32_t c = test(ev)) add(x0 + static_cast<int>(k), y, c);
