@@ -1,5 +1,6 @@
 // The in-memory window system: a screen of the configured mode, windows with pixel surfaces in the
-// screen's format, presented frames kept as 0xAARRGGBB, and input driven by a test.
+// screen's format, presented frames kept as the window's bytes (decoded when read, as a screen
+// shows them), and input driven by a test.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -20,10 +21,19 @@ struct NativeWindow {
   PixelFormat format{};
   int pitch = 0;
   std::vector<uint8_t> surface;
+  // The surface's bytes as last presented: copied whole, like a window system taking a frame.
+  // The window may be resized or the screen's depth change afterwards: the frame keeps its own.
   int presentedWidth = 0;
   int presentedHeight = 0;
-  std::vector<uint32_t> presented;
+  int presentedPitch = 0;
+  PixelFormat presentedFormat{};
+  std::vector<uint8_t> presented;
   int presentCount = 0;
+
+  // Row y of the presented frame as 0xAARRGGBB.
+  void PresentedRow(int y, uint32_t* argb) const {
+    PixelCodec(presentedFormat).UnpackRow(presented.data() + static_cast<size_t>(y) * presentedPitch, presentedWidth, argb);
+  }
 };
 
 }  // namespace win32::backend
@@ -89,14 +99,11 @@ class HeadlessBackend final : public backend::Backend {
   bool Present(NativeWindow* window) override {
     const int width = window->client.right - window->client.left;
     const int height = window->client.bottom - window->client.top;
-    const PixelCodec codec(window->format);
     window->presentedWidth = width;
     window->presentedHeight = height;
-    window->presented.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      codec.UnpackRow(window->surface.data() + static_cast<size_t>(y) * window->pitch, width,
-                      window->presented.data() + static_cast<size_t>(y) * width);
-    }
+    window->presentedPitch = window->pitch;
+    window->presentedFormat = window->format;
+    window->presented.assign(window->surface.begin(), window->surface.begin() + static_cast<size_t>(height) * window->pitch);
     ++window->presentCount;
     return true;
   }
@@ -111,13 +118,15 @@ class HeadlessBackend final : public backend::Backend {
       const Window* record = FindWindow(hwnd);
       const NativeWindow* window = record ? record->native : nullptr;
       if (!window || !window->shown || window->presented.empty()) continue;
+      std::vector<uint32_t> decoded(static_cast<size_t>(window->presentedWidth));
       for (int y = 0; y < window->presentedHeight; ++y) {
         const int sy = window->client.top + y;
         if (sy < 0 || sy >= height) continue;
         uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(sy) * pitchBytes);
+        window->PresentedRow(y, decoded.data());
         for (int x = 0; x < window->presentedWidth; ++x) {
           const int sx = window->client.left + x;
-          if (sx >= 0 && sx < width) row[sx] = window->presented[static_cast<size_t>(y) * window->presentedWidth + x];
+          if (sx >= 0 && sx < width) row[sx] = decoded[static_cast<size_t>(x)];
         }
       }
     }
@@ -252,7 +261,12 @@ std::vector<uint32_t> WindowPixels(HWND window, int* width, int* height) {
   const bool any = native && !native->presented.empty();
   if (width) *width = any ? native->presentedWidth : 0;
   if (height) *height = any ? native->presentedHeight : 0;
-  return any ? native->presented : std::vector<uint32_t>{};
+  if (!any) return {};
+  std::vector<uint32_t> argb(static_cast<size_t>(native->presentedWidth) * native->presentedHeight);
+  for (int y = 0; y < native->presentedHeight; ++y) {
+    native->PresentedRow(y, argb.data() + static_cast<size_t>(y) * native->presentedWidth);
+  }
+  return argb;
 }
 
 int PresentCount(HWND window) {
