@@ -12,9 +12,15 @@
 namespace d3d8 {
 namespace {
 
-// Vertices (or indices) a primitive count takes; 0 for a type the rasteriser does not draw.
+// Vertices (or indices) a primitive count takes; 0 for an unknown type.
 uint64_t VertexCountFor(D3DPRIMITIVETYPE type, UINT primitiveCount) {
   switch (type) {
+    case D3DPT_POINTLIST:
+      return primitiveCount;
+    case D3DPT_LINELIST:
+      return 2ull * primitiveCount;
+    case D3DPT_LINESTRIP:
+      return primitiveCount + 1ull;
     case D3DPT_TRIANGLELIST:
       return 3ull * primitiveCount;
     case D3DPT_TRIANGLESTRIP:

@@ -90,4 +90,21 @@ int ClipTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVerte
   return n;
 }
 
+bool ClipLine(const ShadedVertex& a, const ShadedVertex& b, uint32_t planes, ShadedVertex* outA, ShadedVertex* outB) {
+  // The part of the line inside every plane is [enter, leave] of the way from a to b.
+  float enter = 0.0f, leave = 1.0f;
+  for (int i = 0; i < 6; ++i) {
+    if (!(planes & (1u << i))) continue;
+    const float da = Distance(kPlanes[i], a.position), db = Distance(kPlanes[i], b.position);
+    if (da < 0.0f && db < 0.0f) return false;
+    if (da < 0.0f) enter = std::max(enter, da / (da - db));
+    if (db < 0.0f) leave = std::min(leave, da / (da - db));
+  }
+  if (!(enter <= leave)) return false;
+  // Each new end measured from the end that stays, as for triangles' crossings.
+  *outA = enter > 0.0f ? Lerp(b, a, 1.0f - enter) : a;
+  *outB = leave < 1.0f ? Lerp(a, b, leave) : b;
+  return true;
+}
+
 }  // namespace d3d8::raster

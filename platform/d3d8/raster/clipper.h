@@ -1,4 +1,5 @@
-// Homogeneous clipping of triangles against 0 <= z <= w and a guard band around the viewport.
+// Homogeneous clipping of triangles and lines against 0 <= z <= w and a guard band around the
+// viewport.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +23,9 @@ uint32_t Outcode(const float position[4]);
 // nothing is left.
 int ClipTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c, uint32_t planes,
                  ShadedVertex* out);
+
+// Cuts the line a -> b to the part inside the planes in `planes`; false when nothing is left.
+// The ends keep their order.
+bool ClipLine(const ShadedVertex& a, const ShadedVertex& b, uint32_t planes, ShadedVertex* outA, ShadedVertex* outB);
 
 }  // namespace d3d8::raster

@@ -53,6 +53,8 @@ TriangleContext MakeTriangleContext(const DrawState& state, const Triangle& tri,
 // The pattern a draw's coverage uses: the target's, or the centre for every sample when
 // multisampling is off.
 const SamplePattern& CoveragePattern(const DrawState& s);
+// Every sample at the centre: the pattern of points and lines, which cover whole pixels.
+const SamplePattern& CentrePattern();
 
 // Covered pixels of one triangle in the order the rasteriser found them: pixel i is (x[i], y[i])
 // with the samples of coverage[i] (bit k = sample k) inside the triangle.

@@ -76,12 +76,13 @@ PixelRoutine ChoosePixelRoutine(const DrawState& s, PixelRoutines routines) {
   return routine;
 }
 
+const SamplePattern& CentrePattern() {
+  static const SamplePattern kCentre{kMaxSamples, {0}, {0}};
+  return kCentre;
+}
+
 const SamplePattern& CoveragePattern(const DrawState& s) {
-  static const SamplePattern kCentre = [] {
-    SamplePattern p{kMaxSamples, {0}, {0}};
-    return p;
-  }();
-  return s.perSampleCoverage ? SamplePatternFor(s.samples) : kCentre;
+  return s.perSampleCoverage ? SamplePatternFor(s.samples) : CentrePattern();
 }
 
 TriangleContext MakeTriangleContext(const DrawState& state, const Triangle& tri, const SamplePattern& pattern) {

@@ -1,4 +1,4 @@
-// Primitive assembly: a draw's triangles as triples of vertex numbers.
+// Primitive assembly: a draw's triangles, lines and points as vertex numbers.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,22 @@ struct TriangleIndices {
   uint32_t v[3];
 };
 
-// Triangles in the draw (0 for points and lines, which this rasteriser does not draw).
-uint32_t TriangleCount(const DrawCall& call);
+// A line from v[0] to v[1]; flat shading takes v[0]'s colours. Strip line i runs from vertex i
+// to vertex i + 1.
+struct LineIndices {
+  uint32_t v[2];
+};
 
-// Triangle i of the draw; false when one of its vertex numbers lies outside the vertices.
+// Triangles in the draw (0 for points and lines).
+uint32_t TriangleCount(const DrawCall& call);
+// Lines in the draw (0 for points and triangles).
+uint32_t LineCount(const DrawCall& call);
+// Points in the draw (0 for lines and triangles).
+uint32_t PointCount(const DrawCall& call);
+
+// Primitive i of the draw; false when one of its vertex numbers lies outside the vertices.
 bool AssembleTriangle(const DrawCall& call, uint32_t i, TriangleIndices* out);
+bool AssembleLine(const DrawCall& call, uint32_t i, LineIndices* out);
+bool AssemblePoint(const DrawCall& call, uint32_t i, uint32_t* out);
 
 }  // namespace d3d8::raster

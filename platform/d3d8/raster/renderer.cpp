@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/points_lines.h"
 #include "platform/d3d8/raster/primitive_assembly.h"
 #include "platform/d3d8/raster/raster.h"
 #include "platform/d3d8/raster/target_storage.h"
@@ -38,10 +39,11 @@ struct Renderer::Impl {
   Impl(int threads, PixelRoutines routines) : pool(threads), routines(routines) {}
   ThreadPool pool;
   PixelRoutines routines;
-  // The triangles one setup task made, and for each tile the ones among them that touch it;
-  // kept between draws so that their storage is reused.
+  // The triangles (or points and lines) one setup task made, and for each tile the ones among
+  // them that touch it; kept between draws so that their storage is reused.
   struct Chunk {
     std::vector<Triangle> triangles;
+    std::vector<PointOrLine> pointsLines;
     std::vector<std::vector<uint32_t>> bins;
   };
   std::vector<Chunk> chunks;
@@ -147,11 +149,13 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   if (!target || !call.vertices || call.vertexCount == 0) return;
   const DrawState s = DeriveDrawState(state, *target, depth, impl_->routines);
   if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
-  const uint32_t count = TriangleCount(call);
+  const bool triangles = TriangleCount(call) != 0;
+  const uint32_t lines = LineCount(call);
+  const uint32_t count = triangles ? TriangleCount(call) : lines ? lines : PointCount(call);
   if (count == 0) return;
 
   // Assembly, clipping, setup and binning in chunks of the draw; a tile reads the chunks in
-  // order, so it sees its triangles in submission order.
+  // order, so it sees its primitives in submission order.
   Impl& m = *impl_;
   const int tilesX = (s.x1 + kTileSize - 1) / kTileSize, tilesY = (s.y1 + kTileSize - 1) / kTileSize;
   const int tileCount = tilesX * tilesY;
@@ -165,21 +169,31 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
   m.pool.Run(chunkCount, [&](int c) {
     Impl::Chunk& chunk = m.chunks[c];
     chunk.triangles.clear();
+    chunk.pointsLines.clear();
     if (static_cast<int>(chunk.bins.size()) < tileCount) chunk.bins.resize(tileCount);
     for (int i = 0; i < tileCount; ++i) chunk.bins[i].clear();
     const uint32_t first = static_cast<uint32_t>(c) * kSetupChunk;
     const uint32_t last = std::min(count, first + kSetupChunk);
-    for (uint32_t i = first; i < last; ++i) PrepareTriangle(s, call, m.projected.data(), i, &chunk.triangles);
-    for (uint32_t i = 0; i < chunk.triangles.size(); ++i) {
-      const Triangle& t = chunk.triangles[i];
+    for (uint32_t i = first; i < last; ++i) {
+      if (triangles) {
+        PrepareTriangle(s, call, m.projected.data(), i, &chunk.triangles);
+      } else if (lines) {
+        PrepareLine(s, call, m.projected.data(), i, &chunk.pointsLines);
+      } else {
+        PreparePoint(s, call, m.projected.data(), i, &chunk.pointsLines);
+      }
+    }
+    auto bin = [&](const Triangle& t, uint32_t i) {
       for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
         for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) chunk.bins[ty * tilesX + tx].push_back(i);
       }
-    }
+    };
+    for (uint32_t i = 0; i < chunk.triangles.size(); ++i) bin(chunk.triangles[i], i);
+    for (uint32_t i = 0; i < chunk.pointsLines.size(); ++i) bin(chunk.pointsLines[i].planes, i);
   });
 
   const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
-  const SamplePattern& pattern = CoveragePattern(s);
+  const SamplePattern& pattern = triangles ? CoveragePattern(s) : CentrePattern();
   // A tile still waiting for a clear takes it here, on the thread that draws it.
   PendingTiles* colorPending = rt.color->pending.any ? &rt.color->pending : nullptr;
   PendingTiles* depthPending = rt.depth && rt.depth->pending.any ? &rt.depth->pending : nullptr;
@@ -196,8 +210,13 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
     for (int c = 0; c < chunkCount; ++c) {
       const Impl::Chunk& chunk = m.chunks[c];
       for (uint32_t index : chunk.bins[tile]) {
-        const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
-        RasterTriangle(ctx, rt, rect);
+        if (triangles) {
+          const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
+          RasterTriangle(ctx, rt, rect);
+        } else {
+          const PointOrLine& p = chunk.pointsLines[index];
+          RasterPointOrLine(MakeTriangleContext(s, p.planes, pattern), p, rt, rect);
+        }
       }
     }
   });

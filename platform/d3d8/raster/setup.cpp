@@ -1,9 +1,10 @@
-// Fixed-point triangle setup.
+// Fixed-point setup of triangles, lines and points.
 #include "platform/d3d8/raster/setup.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d8/raster/line_rules.h"
 #include "platform/d3d8/raster/sample_pattern.h"
 
 namespace d3d8::raster {
@@ -30,6 +31,58 @@ struct Gradients {
   }
 };
 
+// The depth, 1/w and attribute planes of a primitive with vertices v: make(f) gives the plane
+// through the values f[k] at vertex k. Attributes are held divided by w, for perspective.
+template <size_t N, class Make>
+void SetAttributePlanes(const DrawState& s, const ScreenVertex* const (&v)[N], const ShadedVertex& provoking, Make make,
+                        Triangle* t) {
+  double f[N];
+  auto plane = [&](auto value) {
+    for (size_t k = 0; k < N; ++k) f[k] = value(*v[k]);
+    return make(f);
+  };
+  t->z = plane([](const ScreenVertex& p) { return static_cast<double>(p.z); });
+  t->q = plane([](const ScreenVertex& p) { return static_cast<double>(p.q); });
+  auto perspective = [&](auto attribute) {
+    return plane([&](const ScreenVertex& p) { return attribute(*p.attributes) * static_cast<double>(p.q); });
+  };
+  // Flat shading takes the provoking vertex's colours; a colour equal at every vertex needs no
+  // interpolation either.
+  auto same = [&](const float* (*get)(const ShadedVertex&)) {
+    for (size_t k = 1; k < N; ++k) {
+      if (!std::equal(get(*v[0]->attributes), get(*v[0]->attributes) + 4, get(*v[k]->attributes))) return false;
+    }
+    return true;
+  };
+  const auto diffuseOf = [](const ShadedVertex& a) -> const float* { return a.diffuse; };
+  const auto specularOf = [](const ShadedVertex& a) -> const float* { return a.specular; };
+  t->constantDiffuse = s.flatShading || same(diffuseOf);
+  t->constantSpecular = s.flatShading || !s.usesSpecular || same(specularOf);
+  t->flatDiffuse = PackColor(s.flatShading ? provoking.diffuse : v[0]->attributes->diffuse);
+  t->flatSpecular = s.usesSpecular ? PackColor(s.flatShading ? provoking.specular : v[0]->attributes->specular) : 0;
+  for (int c = 0; c < 4; ++c) {
+    if (!t->constantDiffuse) {
+      t->diffuse[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.diffuse[c]); });
+    }
+    if (!t->constantSpecular) {
+      t->specular[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.specular[c]); });
+    }
+  }
+  for (int set = 0; set < kMaxTexCoordSets; ++set) {
+    if (!(s.texCoordSets & (1u << set))) continue;
+    for (int c = 0; c < 2; ++c) {
+      t->tex[set][c] = perspective([set, c](const ShadedVertex& a) { return static_cast<double>(a.texcoord[set][c]); });
+    }
+  }
+}
+
+bool UsableVertex(const ScreenVertex& v) {
+  if (!Finite(v.x) || !Finite(v.y) || !Finite(v.z) || !Finite(v.q) || !(v.q > 0.0f)) return false;
+  return std::fabs(v.x) <= kMaxScreenCoordinate && std::fabs(v.y) <= kMaxScreenCoordinate;
+}
+
+int64_t Snap(float f) { return std::llrint(static_cast<double>(f) * kSubPixelOne); }
+
 }  // namespace
 
 ScreenVertex ToScreen(const DrawState& s, const ShadedVertex& v, bool pretransformed) {
@@ -42,14 +95,13 @@ ScreenVertex ToScreen(const DrawState& s, const ShadedVertex& v, bool pretransfo
 
 bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const ShadedVertex& provoking, Triangle* t) {
   for (const ScreenVertex& v : in) {
-    if (!Finite(v.x) || !Finite(v.y) || !Finite(v.z) || !Finite(v.q) || !(v.q > 0.0f)) return false;
-    if (std::fabs(v.x) > kMaxScreenCoordinate || std::fabs(v.y) > kMaxScreenCoordinate) return false;
+    if (!UsableVertex(v)) return false;
   }
   // Snap to 1/256 pixel.
   int64_t X[3], Y[3];
   for (int i = 0; i < 3; ++i) {
-    X[i] = std::llrint(static_cast<double>(in[i].x) * kSubPixelOne);
-    Y[i] = std::llrint(static_cast<double>(in[i].y) * kSubPixelOne);
+    X[i] = Snap(in[i].x);
+    Y[i] = Snap(in[i].y);
   }
   // With y down, a positive area is a triangle that looks clockwise on screen.
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
@@ -93,48 +145,65 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const Shaded
   }
 
   // Attribute planes, anchored at the first vertex.
-  const double x0 = static_cast<double>(x[0]) / kSubPixelOne, y0 = static_cast<double>(y[0]) / kSubPixelOne;
   Gradients g;
   g.dx1 = static_cast<double>(x[1] - x[0]) / kSubPixelOne;
   g.dy1 = static_cast<double>(y[1] - y[0]) / kSubPixelOne;
   g.dx2 = static_cast<double>(x[2] - x[0]) / kSubPixelOne;
   g.dy2 = static_cast<double>(y[2] - y[0]) / kSubPixelOne;
   g.invDet = 1.0 / (g.dx1 * g.dy2 - g.dx2 * g.dy1);
-  t->refX = static_cast<float>(x0);
-  t->refY = static_cast<float>(y0);
-  t->z = g.Make(v[0]->z, v[1]->z, v[2]->z);
-  const double q[3] = {v[0]->q, v[1]->q, v[2]->q};
-  t->q = g.Make(q[0], q[1], q[2]);
-  auto perspective = [&](auto attribute) {
-    return g.Make(attribute(*v[0]->attributes) * q[0], attribute(*v[1]->attributes) * q[1],
-                  attribute(*v[2]->attributes) * q[2]);
-  };
-  // Flat shading takes the first vertex's colours; a colour equal at all three vertices needs no
-  // interpolation either.
-  auto same = [&](const float* (*get)(const ShadedVertex&)) {
-    return std::equal(get(*v[0]->attributes), get(*v[0]->attributes) + 4, get(*v[1]->attributes)) &&
-           std::equal(get(*v[0]->attributes), get(*v[0]->attributes) + 4, get(*v[2]->attributes));
-  };
-  const auto diffuseOf = [](const ShadedVertex& a) -> const float* { return a.diffuse; };
-  const auto specularOf = [](const ShadedVertex& a) -> const float* { return a.specular; };
-  t->constantDiffuse = s.flatShading || same(diffuseOf);
-  t->constantSpecular = s.flatShading || !s.usesSpecular || same(specularOf);
-  t->flatDiffuse = PackColor(s.flatShading ? provoking.diffuse : v[0]->attributes->diffuse);
-  t->flatSpecular = s.usesSpecular ? PackColor(s.flatShading ? provoking.specular : v[0]->attributes->specular) : 0;
-  for (int c = 0; c < 4; ++c) {
-    if (!t->constantDiffuse) {
-      t->diffuse[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.diffuse[c]); });
-    }
-    if (!t->constantSpecular) {
-      t->specular[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.specular[c]); });
-    }
-  }
-  for (int set = 0; set < kMaxTexCoordSets; ++set) {
-    if (!(s.texCoordSets & (1u << set))) continue;
-    for (int c = 0; c < 2; ++c) {
-      t->tex[set][c] = perspective([set, c](const ShadedVertex& a) { return static_cast<double>(a.texcoord[set][c]); });
-    }
-  }
+  t->refX = static_cast<float>(static_cast<double>(x[0]) / kSubPixelOne);
+  t->refY = static_cast<float>(static_cast<double>(y[0]) / kSubPixelOne);
+  SetAttributePlanes(s, v, provoking, [&g](const double (&f)[3]) { return g.Make(f[0], f[1], f[2]); }, t);
+  return true;
+}
+
+bool SetupLine(const DrawState& s, const ScreenVertex (&in)[2], const ShadedVertex& provoking, FixedSegment* segment,
+               Triangle* t) {
+  if (!UsableVertex(in[0]) || !UsableVertex(in[1])) return false;
+  const FixedSegment f{Snap(in[0].x), Snap(in[0].y), Snap(in[1].x), Snap(in[1].y)};
+  const int64_t dx = f.x1 - f.x0, dy = f.y1 - f.y0;
+  if (dx == 0 && dy == 0) return false;
+  // Pixels whose diamond the line may touch.
+  using line_rules::CeilDiv;
+  using line_rules::FloorDiv;
+  using line_rules::kHalf;
+  t->minX = static_cast<int>(std::max<int64_t>(CeilDiv(std::min(f.x0, f.x1) - kHalf, kSubPixelOne), s.x0));
+  t->maxX = static_cast<int>(std::min<int64_t>(FloorDiv(std::max(f.x0, f.x1) + kHalf, kSubPixelOne), s.x1 - 1));
+  t->minY = static_cast<int>(std::max<int64_t>(CeilDiv(std::min(f.y0, f.y1) - kHalf, kSubPixelOne), s.y0));
+  t->maxY = static_cast<int>(std::min<int64_t>(FloorDiv(std::max(f.y0, f.y1) + kHalf, kSubPixelOne), s.y1 - 1));
+  if (t->minX > t->maxX || t->minY > t->maxY) return false;
+  *segment = f;
+  // A pixel takes the values where the line crosses its column (or row): the planes run along
+  // the major axis and are constant across it.
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const double major = static_cast<double>(xMajor ? dx : dy) / kSubPixelOne;
+  t->refX = static_cast<float>(static_cast<double>(f.x0) / kSubPixelOne);
+  t->refY = static_cast<float>(static_cast<double>(f.y0) / kSubPixelOne);
+  const ScreenVertex* v[2] = {&in[0], &in[1]};
+  SetAttributePlanes(s, v, provoking,
+                     [xMajor, major](const double (&at)[2]) {
+                       const float slope = static_cast<float>((at[1] - at[0]) / major);
+                       return Plane{static_cast<float>(at[0]), xMajor ? slope : 0.0f, xMajor ? 0.0f : slope};
+                     },
+                     t);
+  return true;
+}
+
+bool SetupPoint(const DrawState& s, const ScreenVertex& in, Triangle* t) {
+  if (!UsableVertex(in)) return false;
+  int x, y;
+  PointPixel(Snap(in.x), Snap(in.y), &x, &y);
+  if (x < s.x0 || x >= s.x1 || y < s.y0 || y >= s.y1) return false;
+  t->minX = t->maxX = x;
+  t->minY = t->maxY = y;
+  t->refX = static_cast<float>(x);
+  t->refY = static_cast<float>(y);
+  // Every value is the vertex's own: with 1/w taken as 1, the planes hold the values themselves.
+  ScreenVertex flat = in;
+  flat.q = 1.0f;
+  const ScreenVertex* v[1] = {&flat};
+  SetAttributePlanes(s, v, *in.attributes, [](const double (&at)[1]) { return Plane{static_cast<float>(at[0]), 0, 0}; },
+                     t);
   return true;
 }
 

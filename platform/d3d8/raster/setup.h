@@ -1,11 +1,13 @@
-// Triangle setup: viewport transform, snapping to fixed point, culling, edge functions with the
-// fill rule, and the planes of the attributes.
+// Setup: viewport transform, snapping to fixed point, culling, edge functions with the fill rule,
+// and the planes of the attributes; for triangles, and for the lines and points whose pixels
+// line_rules.h decides.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d8/raster/draw_state.h"
+#include "platform/d3d8/raster/line_rules.h"
 #include "platform/d3d8/raster/vertex.h"
 
 namespace d3d8::raster {
@@ -53,6 +55,15 @@ ScreenVertex ToScreen(const DrawState& state, const ShadedVertex& v, bool pretra
 // False when the triangle draws nothing: culled, degenerate, outside the viewport, or with
 // coordinates that are not finite or too large for fixed point.
 bool SetupTriangle(const DrawState& state, const ScreenVertex (&v)[3], const ShadedVertex& provoking, Triangle* out);
+
+// A line's ends snapped to fixed point and its planes: values along the line's major axis, constant
+// across it; the box is the pixels it may draw and the edges are not set. False as for triangles.
+bool SetupLine(const DrawState& state, const ScreenVertex (&v)[2], const ShadedVertex& provoking, FixedSegment* segment,
+               Triangle* out);
+
+// A point's pixel as the box of `out` (minX = maxX, minY = maxY), its values as constant planes
+// anchored there; false when the pixel lies outside the viewport or the vertex is not usable.
+bool SetupPoint(const DrawState& state, const ScreenVertex& v, Triangle* out);
 
 // A colour channel in [0, 1] as 0..255, rounded to nearest (NaN reads as 0). Written with
 // min and max so that loops over it vectorise.
