@@ -72,7 +72,13 @@ void Scene::Draw(const std::vector<ShadedVertex>& vertices, D3DPRIMITIVETYPE typ
   DrawCall call;
   call.primitiveType = type;
   const UINT n = static_cast<UINT>(indices.empty() ? vertices.size() : indices.size());
-  call.primitiveCount = type == D3DPT_TRIANGLELIST ? n / 3 : (n >= 2 ? n - 2 : 0);
+  switch (type) {
+    case D3DPT_POINTLIST: call.primitiveCount = n; break;
+    case D3DPT_LINELIST: call.primitiveCount = n / 2; break;
+    case D3DPT_LINESTRIP: call.primitiveCount = n >= 1 ? n - 1 : 0; break;
+    case D3DPT_TRIANGLELIST: call.primitiveCount = n / 3; break;
+    default: call.primitiveCount = n >= 2 ? n - 2 : 0; break;
+  }
   call.vertices = vertices.data();
   call.vertexCount = static_cast<UINT>(vertices.size());
   call.indices = indices.empty() ? nullptr : indices.data();
