@@ -92,11 +92,74 @@ void BlendedOverlayQuads(Scene& scene) {
   for (int i = 0; i < 6; ++i) scene.DrawQuad(2.0f + i * 10, 4, 10.0f + i * 10, 28, 0xFFFFFF00u);
 }
 
+// One-pixel points at whole, half and quarter pixel positions, four colours, over a grid of
+// 8 x 8 cells: each cell's point lands on the pixel its square's top-left rule picks.
+void OnePixelPoints(Scene& scene) {
+  scene.Clear(0xFF203040u, 1.0f);
+  const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF4080FFu, 0xFFFFFF00u};
+  std::vector<ShadedVertex> points;
+  for (int cy = 0; cy < 4; ++cy) {
+    for (int cx = 0; cx < 4; ++cx) {
+      const float ox = 0.25f * cx, oy = 0.25f * cy;  // 0, 1/4, 1/2, 3/4 of a pixel
+      points.push_back(ScreenVertex(8.0f * cx + 3 + ox, 8.0f * cy + 3 + oy, 0.5f, 1, colours[(cx + cy) & 3]));
+    }
+  }
+  // Squares holding no centre on the target: drawn nowhere. One whose left edge holds the last
+  // column's centre: drawn there.
+  points.push_back(ScreenVertex(-0.6f, 5, 0.5f, 1, 0xFFFFFFFFu));
+  points.push_back(ScreenVertex(31.6f, 5, 0.5f, 1, 0xFFFFFFFFu));
+  points.push_back(ScreenVertex(31.5f, 7, 0.5f, 1, 0xFFFFFFFFu));
+  scene.Draw(points, D3DPT_POINTLIST);
+}
+
+// Lines in every octant: on the left a star drawn out from its centre, on the right the same star
+// drawn in towards its centre; red at the first vertex, green at the second, the colour taken
+// where each line crosses a pixel's column (or row).
+void LinesEveryOctantBothWays(Scene& scene) {
+  scene.Clear(0xFF000000u, 1.0f);
+  std::vector<ShadedVertex> lines;
+  for (int half = 0; half < 2; ++half) {
+    const float cx = 23.5f + 48 * half, cy = 23.5f;
+    for (int i = 0; i < 24; ++i) {
+      const float a = 6.2831853f * (i + 0.5f) / 24;
+      const ShadedVertex centre = ScreenVertex(cx, cy, 0.5f, 1, half ? 0xFF00FF00u : 0xFFFF0000u);
+      const ShadedVertex outer =
+          ScreenVertex(cx + 21 * std::cos(a), cy + 21 * std::sin(a), 0.5f, 1, half ? 0xFFFF0000u : 0xFF00FF00u);
+      lines.push_back(half ? outer : centre);
+      lines.push_back(half ? centre : outer);
+    }
+  }
+  scene.Draw(lines, D3DPT_LINELIST);
+}
+
+// A closed line strip and a list of lines meeting end to end, drawn with additive blending of a
+// dim grey: a pixel drawn twice would show brighter. Every shared vertex is drawn once, the
+// strip's first vertex (also its last) too; the lines of the list keep their last pixel off.
+void LineStripSharedVerticesDrawnOnce(Scene& scene) {
+  scene.Clear(0xFF000000u, 1.0f);
+  scene.state.renderState[D3DRS_ZENABLE] = D3DZB_FALSE;
+  scene.state.renderState[D3DRS_ALPHABLENDENABLE] = TRUE;
+  scene.state.renderState[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  scene.state.renderState[D3DRS_DESTBLEND] = D3DBLEND_ONE;
+  const uint32_t grey = 0xFF606060u;
+  const float strip[][2] = {{3, 3}, {20, 5.5f}, {22, 26}, {12.25f, 17.75f}, {4.5f, 28}, {3, 3}};
+  std::vector<ShadedVertex> v;
+  for (const auto& p : strip) v.push_back(ScreenVertex(p[0], p[1], 0.5f, 1, grey));
+  scene.Draw(v, D3DPT_LINESTRIP);
+  const float list[][2] = {{27, 4}, {44, 4}, {44, 4}, {44, 27}, {44, 27}, {27, 27}, {27, 27}, {35.5f, 15.5f}};
+  v.clear();
+  for (const auto& p : list) v.push_back(ScreenVertex(p[0], p[1], 0.5f, 1, grey));
+  scene.Draw(v, D3DPT_LINELIST);
+}
+
 constexpr GoldenScene kScenes[] = {
     {"gouraud_depth", 64, 64, D3DFMT_X8R8G8B8, 1, GouraudTrianglesWithDepth},
     {"perspective_floor", 64, 64, D3DFMT_X8R8G8B8, 1, PerspectiveFloorTwoStages},
     {"msaa4_edges_blend", 64, 64, D3DFMT_X8R8G8B8, 4, EdgesAndBlending},
     {"overlay_quads", 64, 32, D3DFMT_R5G6B5, 1, BlendedOverlayQuads},
+    {"points", 32, 32, D3DFMT_X8R8G8B8, 1, OnePixelPoints},
+    {"lines_octants", 96, 48, D3DFMT_X8R8G8B8, 1, LinesEveryOctantBothWays},
+    {"line_strip", 48, 32, D3DFMT_X8R8G8B8, 1, LineStripSharedVerticesDrawnOnce},
 };
 
 }  // namespace
