@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "tests/platform/d3d8/api/device_fixture.h"
 
@@ -96,8 +97,6 @@ TEST_F(DrawValidationTest, MisuseDrawsNothing) {
       {"vertices past the buffer", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 2); }},
       {"strip past the buffer", [d] { return d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 5); }},
       {"start vertex wrapping", [d] { return d->DrawPrimitive(D3DPT_TRIANGLELIST, 0xFFFFFFFE, 1); }},
-      {"points", [d] { return d->DrawPrimitive(D3DPT_POINTLIST, 0, 3); }},
-      {"lines", [d] { return d->DrawPrimitive(D3DPT_LINELIST, 0, 3); }},
       {"unknown primitive type", [d] { return d->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(0), 0, 2); }},
       {"no stream", [d] {
          d->SetStreamSource(0, nullptr, 0);
@@ -172,6 +171,64 @@ TEST_F(DrawValidationTest, MisuseDrawsNothing) {
       ASSERT_EQ(device->EndScene(), D3D_OK);
     }
     EXPECT_TRUE(TargetUntouched());
+  }
+}
+
+// The same rules for points and lines, with their own vertex counts: n points take n vertices,
+// n lines of a list 2n, of a strip n + 1. The buffers hold 6 vertices and 6 indices.
+TEST_F(DrawValidationTest, PointsAndLinesMisuseDrawsNothing) {
+  const uint16_t badIndices[] = {0, 1, 2, 3, 4, 200};
+  struct Case {
+    std::string name;
+    std::function<HRESULT(D3DPRIMITIVETYPE type, UINT fits)> draw;  // fits: the most that fit
+  };
+  IDirect3DDevice8* d = device;
+  const ScreenVertex* q = quad.data();
+  const Case cases[] = {
+      {"no primitives", [d](D3DPRIMITIVETYPE t, UINT) { return d->DrawPrimitive(t, 0, 0); }},
+      {"too many primitives", [d](D3DPRIMITIVETYPE t, UINT) { return d->DrawPrimitive(t, 0, 0x00100000); }},
+      {"vertices past the buffer", [d](D3DPRIMITIVETYPE t, UINT fits) { return d->DrawPrimitive(t, 0, fits + 1); }},
+      {"start past the buffer", [d](D3DPRIMITIVETYPE t, UINT fits) { return d->DrawPrimitive(t, 1, fits); }},
+      {"indexed: no primitives", [d](D3DPRIMITIVETYPE t, UINT) { return d->DrawIndexedPrimitive(t, 0, 6, 0, 0); }},
+      {"indexed: indices past the buffer",
+       [d](D3DPRIMITIVETYPE t, UINT fits) { return d->DrawIndexedPrimitive(t, 0, 6, 0, fits + 1); }},
+      {"indexed: an index past the vertices", [this, d](D3DPRIMITIVETYPE t, UINT fits) {
+         WriteIndices({0, 1, 2, 3, 4, 6});
+         HRESULT hr = d->DrawIndexedPrimitive(t, 0, 6, 0, fits);
+         WriteIndices({0, 1, 2, 3, 4, 5});
+         return hr;
+       }},
+      {"user memory: no primitives", [d, q](D3DPRIMITIVETYPE t, UINT) {
+         return d->DrawPrimitiveUP(t, 0, q, sizeof(ScreenVertex));
+       }},
+      {"user indices: an index outside the range", [d, q, &badIndices](D3DPRIMITIVETYPE t, UINT fits) {
+         return d->DrawIndexedPrimitiveUP(t, 0, 6, fits, badIndices, D3DFMT_INDEX16, q, sizeof(ScreenVertex));
+       }},
+  };
+  const std::pair<D3DPRIMITIVETYPE, UINT> types[] = {{D3DPT_POINTLIST, 6}, {D3DPT_LINELIST, 3}, {D3DPT_LINESTRIP, 5}};
+  for (const auto& [type, fits] : types) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(type) + ": " + c.name);
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+      BindAll();
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      EXPECT_EQ(c.draw(type, fits), D3DERR_INVALIDCALL);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      EXPECT_TRUE(TargetUntouched());
+    }
+    // Outside a scene.
+    EXPECT_EQ(device->DrawPrimitive(type, 0, fits), D3DERR_INVALIDCALL);
+    EXPECT_TRUE(TargetUntouched());
+    // As many as fit draw, by every draw call.
+    const uint16_t goodIndices[] = {0, 1, 2, 3, 4, 5};
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(type, 0, fits), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(type, 0, 6, 0, fits), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitiveUP(type, fits, q, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(type, 0, 6, fits, goodIndices, D3DFMT_INDEX16, q, sizeof(ScreenVertex)),
+              D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_FALSE(TargetUntouched());
   }
 }
 
