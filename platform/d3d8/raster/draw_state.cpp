@@ -172,6 +172,15 @@ DrawState DeriveDrawState(const DeviceState& state, const ColorBuffer& target, c
   d.viewportHeight = static_cast<float>(vp.Height);
   d.minZ = vp.MinZ;
   d.maxZ = vp.MaxZ;
+  if (rs[D3DRS_FOGENABLE]) {
+    d.fog.enable = true;
+    const DWORD table = rs[D3DRS_FOGTABLEMODE];
+    d.fog.table = table == D3DFOG_LINEAR || table == D3DFOG_EXP || table == D3DFOG_EXP2;
+    d.fog.parameters = FogParameters{static_cast<uint8_t>(d.fog.table ? table : D3DFOG_NONE),
+                                     FloatFromBits(rs[D3DRS_FOGSTART]), FloatFromBits(rs[D3DRS_FOGEND]),
+                                     FloatFromBits(rs[D3DRS_FOGDENSITY])};
+    d.fog.color = rs[D3DRS_FOGCOLOR];
+  }
   d.routine = ChoosePixelRoutine(d, routines);
   return d;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/fog.h"
 #include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/targets.h"
 
@@ -44,6 +45,15 @@ struct BlendState {
   uint8_t src = D3DBLEND_ONE, dst = D3DBLEND_ZERO, op = D3DBLENDOP_ADD;
 };
 
+// FOGENABLE: each pixel's colour goes towards `color` by a factor from the pixel's depth under
+// the table mode, or, with no table mode, by the vertices' factors interpolated.
+struct FogState {
+  bool enable = false;
+  bool table = false;
+  FogParameters parameters;  // the table mode and its range
+  uint32_t color = 0;        // 0xAARRGGBB; only its colour channels count
+};
+
 struct DrawState {
   int stageCount = 0;
   StageState stages[kMaxTextureStages];
@@ -57,6 +67,7 @@ struct DrawState {
   DepthState depth;
   StencilState stencil;
   BlendState blend;
+  FogState fog;
   uint32_t writeMask = 0xFFFFFFFFu;  // 0xAARRGGBB bits that colour writes replace
   uint8_t cull = D3DCULL_CCW;
   D3DFORMAT targetFormat = D3DFMT_X8R8G8B8;

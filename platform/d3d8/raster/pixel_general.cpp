@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/d3d8/raster/fog.h"
 #include "platform/d3d8/raster/output_merger.h"
 #include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/setup.h"
@@ -49,6 +50,12 @@ Color ShadePixel(const DrawState& s, const Triangle& t, float fx, float fy) {
     c.r = std::min(c.r + specular.r, 255);
     c.g = std::min(c.g + specular.g, 255);
     c.b = std::min(c.b + specular.b, 255);
+  }
+  if (s.fog.enable) {
+    // The table's factor from the pixel's depth, or the vertices' factors interpolated.
+    const float f = s.fog.table ? FogFactor(s.fog.parameters, std::min(std::max(0.0f, EvalPlane(t.z, fx, fy)), 1.0f))
+                                : EvalPlane(t.fog, fx, fy) * w;
+    c = BlendFog(c, ChannelToByte(f), s.fog.color);
   }
   return c;
 }

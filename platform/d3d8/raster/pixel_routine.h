@@ -95,6 +95,7 @@ struct PixelKey {
   bool specular = false;     // a stage reads the specular colour, or it is added at the end
   bool blend = false;
   bool maskedWrite = false;  // COLORWRITEENABLE leaves some channel alone
+  bool fog = false;
   int stageCount = 0;
   StageKey stages[kMaxTextureStages] = {};
   bool operator==(const PixelKey&) const = default;
@@ -175,7 +176,7 @@ constexpr const char* kGeneralRoutineName = "general";
 void GeneralRun(const TriangleContext& ctx, const RasterTarget& target, const PixelRun& run);
 
 // Pixel (x, y) whose samples in `coverage` lie inside the triangle: interpolation at the pixel
-// centre, the texture stages, the alpha test, the depth and stencil tests per sample, and the
+// centre, the texture stages, fog, the alpha test, the depth and stencil tests per sample, and the
 // write-out.
 void ProcessPixel(const TriangleContext& ctx, const RasterTarget& target, int x, int y, uint32_t coverage);
 
@@ -184,13 +185,13 @@ float LevelOfDetail(const Triangle& t, const StageState& st, float u, float v, f
 
 // ---- The specialised routines (one file each) -------------------------------------------------
 
-// Opaque draws without stencil, alpha test or specular whose stages only select or modulate the
+// Opaque draws without stencil, alpha test, specular or fog whose stages only select or modulate the
 // diffuse colour, the factor and point-sampled textures: each pixel through every step at once
 // on packed 16-bit channels (pixel_select_modulate.cpp).
 bool SelectModulateTakes(const PixelKey& key);
 void SelectModulatePrepare(const DrawState& s, const PixelKey& key, PixelRoutine* routine);
 
-// Every draw without stencil: each step over the whole run, so that state is looked at once per
+// Every draw without stencil or fog: each step over the whole run, so that state is looked at once per
 // run and the loops stay simple enough for the compiler to vectorise (pixel_stagewise.cpp).
 bool StagewiseTakes(const PixelKey& key);
 void StagewisePrepare(const DrawState& s, const PixelKey& key, PixelRoutine* routine);

@@ -53,6 +53,7 @@ PixelKey PixelKeyFor(const DrawState& s) {
   k.specular = s.usesSpecular;
   k.blend = s.blend.enable;
   k.maskedWrite = s.writeMask != 0xFFFFFFFFu;
+  k.fog = s.fog.enable;
   k.stageCount = s.stageCount;
   for (int i = 0; i < s.stageCount; ++i) {
     const StageState& st = s.stages[i];

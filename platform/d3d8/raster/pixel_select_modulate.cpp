@@ -198,7 +198,7 @@ PixelRunFn ForStages(const PixelKey& key) {
 }  // namespace
 
 bool SelectModulateTakes(const PixelKey& key) {
-  if (key.stencil || key.alphaTest || key.specular || key.blend || key.maskedWrite) return false;
+  if (key.stencil || key.alphaTest || key.specular || key.blend || key.maskedWrite || key.fog) return false;
   for (int k = 0; k < key.stageCount; ++k) {
     const StageKey& st = key.stages[k];
     if (st.resultArg != D3DTA_CURRENT || !SimpleOperation(st.colorOp)) return false;

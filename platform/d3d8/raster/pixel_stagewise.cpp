@@ -315,7 +315,7 @@ PixelRunFn ForLayout(TargetLayout layout) {
 
 }  // namespace
 
-bool StagewiseTakes(const PixelKey& key) { return !key.stencil; }
+bool StagewiseTakes(const PixelKey& key) { return !key.stencil && !key.fog; }
 
 void StagewisePrepare(const DrawState& s, const PixelKey& key, PixelRoutine* routine) {
   for (int k = 0; k < s.stageCount; ++k) routine->stages[k].words = WordSamplerFor(s.stages[k]);

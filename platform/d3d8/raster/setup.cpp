@@ -68,6 +68,9 @@ void SetAttributePlanes(const DrawState& s, const ScreenVertex* const (&v)[N], c
       t->specular[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.specular[c]); });
     }
   }
+  if (s.fog.enable && !s.fog.table) {
+    t->fog = perspective([](const ShadedVertex& a) { return static_cast<double>(a.fog); });
+  }
   for (int set = 0; set < kMaxTexCoordSets; ++set) {
     if (!(s.texCoordSets & (1u << set))) continue;
     for (int c = 0; c < 2; ++c) {

@@ -42,6 +42,7 @@ struct Triangle {
   Plane diffuse[4];
   Plane specular[4];
   Plane tex[kMaxTexCoordSets][2];
+  Plane fog;  // the vertices' fog factors, for fog without a table mode
   // Colours that do not vary over the triangle (flat shading, or equal at all three vertices),
   // as 0xAARRGGBB; the planes above are not set up for them.
   bool constantDiffuse, constantSpecular;

@@ -15,7 +15,7 @@ struct ShadedVertex {
   float diffuse[4];   // r, g, b, a; clamped to [0, 1] by vertex processing
   float specular[4];  // r, g, b, a; clamped to [0, 1] by vertex processing
   float texcoord[kMaxTexCoordSets][4];
-  float fog;
+  float fog;  // the fog factor, 1 for none and 0 for all fog (oFog, or the specular alpha)
   float pointSize;
 };
 

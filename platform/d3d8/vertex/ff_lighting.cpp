@@ -183,6 +183,12 @@ void PrepareSetup(const raster::DeviceState& state, const InputLayout& layout, S
   setup->globalAmbient[2] = (ambient & 0xFF) / 255.0f;
   setup->globalAmbient[3] = ((ambient >> 24) & 0xFF) / 255.0f;
   setup->pointSize = AsFloat(rs[D3DRS_POINTSIZE]);
+  const DWORD vertexFog = rs[D3DRS_FOGVERTEXMODE];
+  const bool computesFog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && !layout.pretransformed &&
+                           (vertexFog == D3DFOG_LINEAR || vertexFog == D3DFOG_EXP || vertexFog == D3DFOG_EXP2);
+  setup->vertexFog = raster::FogParameters{static_cast<uint8_t>(computesFog ? vertexFog : D3DFOG_NONE),
+                                           AsFloat(rs[D3DRS_FOGSTART]), AsFloat(rs[D3DRS_FOGEND]),
+                                           AsFloat(rs[D3DRS_FOGDENSITY])};
   setup->lightCount = std::clamp(state.enabledLightCount, 0, raster::kMaxLights);
   for (int i = 0; i < setup->lightCount; ++i) setup->lights[i] = ToCamera(state.enabledLights[i].light, state.view);
   PrepareTexCoordStages(state, layout, setup);
@@ -201,7 +207,8 @@ void ProcessVertices(const Setup& setup, const InputRegisters* inputs, raster::S
     }
     float position[4];
     float normal[3];
-    bool cameraSpace = setup.lighting || setup.texCoordStageCount != 0;
+    const bool computesFog = setup.vertexFog.mode != D3DFOG_NONE;
+    bool cameraSpace = setup.lighting || setup.texCoordStageCount != 0 || computesFog;
     if (cameraSpace) ToCameraSpace(setup, in, position, normal);
     if (setup.lighting) {
       Light(setup, in, position, normal, &out);
@@ -217,7 +224,11 @@ void ProcessVertices(const Setup& setup, const InputRegisters* inputs, raster::S
       std::copy(in[kTexCoordRegister + set], in[kTexCoordRegister + set] + 4, out.texcoord[set]);
     }
     if (cameraSpace && setup.texCoordStageCount != 0) MakeTexCoords(setup, in, position, normal, &out);
-    out.fog = 1.0f;
+    if (computesFog) {
+      out.fog = raster::FogFactor(setup.vertexFog, position[2]);
+    } else {
+      out.fog = setup.hasSpecular ? Clamp01(in[kSpecularRegister][3]) : 1.0f;
+    }
     out.pointSize = setup.hasPointSize ? in[kPointSizeRegister][0] : setup.pointSize;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/d3d8/raster/device_state.h"
+#include "platform/d3d8/raster/fog.h"
 #include "platform/d3d8/raster/vertex.h"
 #include "platform/d3d8/vertex/input_assembly.h"
 
@@ -66,6 +67,9 @@ struct Setup {
   D3DMATERIAL8 material;
   float globalAmbient[4];
   float pointSize;
+  // FOGVERTEXMODE's factor from the camera-space depth, for fog without a table mode; with mode
+  // D3DFOG_NONE a vertex's factor is its specular alpha (1 without a specular colour).
+  raster::FogParameters vertexFog;
   int lightCount;
   CameraLight lights[raster::kMaxLights];
   int texCoordStageCount;

@@ -3,6 +3,7 @@
 #include "tests/platform/d3d8/raster/golden_scenes.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace d3d8::raster::testing {
@@ -152,6 +153,69 @@ void LineStripSharedVerticesDrawnOnce(Scene& scene) {
   scene.Draw(v, D3DPT_LINELIST);
 }
 
+// A checkered quad whose depth runs from 0 at the left to 1 at the right, and lines and
+// points across it at the same depths, under table fog of the given mode towards blue-grey.
+void TableFog(Scene& scene, DWORD mode, float start, float end, float density) {
+  scene.Clear(0xFF000000u, 1.0f);
+  Texture checker = Checker(8, 0xFFFFFFFFu, 0xFFC04020u);
+  scene.state.textures[0] = &checker.view;
+  scene.state.stageState[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+  scene.state.stageState[0][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+  scene.state.stageState[0][D3DTSS_COLORARG2] = D3DTA_DIFFUSE;
+  scene.state.renderState[D3DRS_FOGENABLE] = TRUE;
+  scene.state.renderState[D3DRS_FOGTABLEMODE] = mode;
+  scene.state.renderState[D3DRS_FOGCOLOR] = 0xFF8090A0u;
+  auto bits = [](float f) {
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+  };
+  scene.state.renderState[D3DRS_FOGSTART] = bits(start);
+  scene.state.renderState[D3DRS_FOGEND] = bits(end);
+  scene.state.renderState[D3DRS_FOGDENSITY] = bits(density);
+  const float w = static_cast<float>(scene.width), h = static_cast<float>(scene.height);
+  scene.Draw({ScreenVertex(0, 0, 0, 1, 0xFFFFFFFFu, 0, 0), ScreenVertex(w, 0, 1, 1, 0xFFFFFFFFu, 4, 0),
+              ScreenVertex(0, h, 0, 1, 0xFFFFFFFFu, 0, 2), ScreenVertex(w, h, 1, 1, 0xFFFFFFFFu, 4, 2)},
+             D3DPT_TRIANGLESTRIP);
+  // Lines and points over the quad, a little nearer, untextured.
+  scene.state.textures[0] = nullptr;
+  scene.state.renderState[D3DRS_ZFUNC] = D3DCMP_ALWAYS;
+  scene.Draw({ScreenVertex(0, 20, 0, 1, 0xFF00FF00u), ScreenVertex(w, 20, 1, 1, 0xFF00FF00u),
+              ScreenVertex(0, 25, 0, 1, 0xFF2040FFu), ScreenVertex(w, 25, 1, 1, 0xFF2040FFu)},
+             D3DPT_LINELIST);
+  std::vector<ShadedVertex> points;
+  for (int i = 0; i < 16; ++i) points.push_back(ScreenVertex(2.0f + 4 * i, 29, i / 15.0f, 1, 0xFFFFFF00u));
+  scene.Draw(points, D3DPT_POINTLIST);
+}
+
+void LinearTableFog(Scene& scene) { TableFog(scene, D3DFOG_LINEAR, 0.2f, 0.8f, 1.0f); }
+void ExpTableFog(Scene& scene) { TableFog(scene, D3DFOG_EXP, 0.0f, 1.0f, 3.0f); }
+void Exp2TableFog(Scene& scene) { TableFog(scene, D3DFOG_EXP2, 0.0f, 1.0f, 2.0f); }
+
+// Vertex fog: each vertex's own factor (the specular alpha or oFog), interpolated in
+// perspective: a quad fogged from none at its top left to all at its bottom right, a
+// perspective triangle, a line and points, towards dark red.
+void VertexFog(Scene& scene) {
+  scene.Clear(0xFF000000u, 1.0f);
+  scene.state.renderState[D3DRS_FOGENABLE] = TRUE;
+  scene.state.renderState[D3DRS_FOGCOLOR] = 0xFF600000u;
+  scene.state.renderState[D3DRS_ZFUNC] = D3DCMP_ALWAYS;
+  // A vertex at (x, y) with 1/w = rhw and fog factor f.
+  auto at = [](float x, float y, float rhw, uint32_t argb, float f) {
+    ShadedVertex v = ScreenVertex(x, y, 0.5f, rhw, argb);
+    v.fog = f;
+    return v;
+  };
+  const uint32_t green = 0xFF40FF40u, white = 0xFFFFFFFFu;
+  scene.Draw({at(0, 0, 1, green, 1), at(32, 0, 1, green, 0.5f), at(0, 32, 1, green, 0.5f), at(32, 32, 1, green, 0)},
+             D3DPT_TRIANGLESTRIP);
+  scene.Draw({at(34, 2, 1, white, 1), at(62, 2, 0.2f, white, 0), at(34, 22, 1, white, 0)});
+  scene.Draw({at(34, 26, 1, 0xFFFFFF00u, 1), at(62, 26, 1, 0xFFFFFF00u, 0)}, D3DPT_LINELIST);
+  std::vector<ShadedVertex> points;
+  for (int i = 0; i < 8; ++i) points.push_back(at(35.0f + 4 * i, 30, 1, 0xFF00FFFFu, 1 - i / 7.0f));
+  scene.Draw(points, D3DPT_POINTLIST);
+}
+
 constexpr GoldenScene kScenes[] = {
     {"gouraud_depth", 64, 64, D3DFMT_X8R8G8B8, 1, GouraudTrianglesWithDepth},
     {"perspective_floor", 64, 64, D3DFMT_X8R8G8B8, 1, PerspectiveFloorTwoStages},
@@ -160,6 +224,10 @@ constexpr GoldenScene kScenes[] = {
     {"points", 32, 32, D3DFMT_X8R8G8B8, 1, OnePixelPoints},
     {"lines_octants", 96, 48, D3DFMT_X8R8G8B8, 1, LinesEveryOctantBothWays},
     {"line_strip", 48, 32, D3DFMT_X8R8G8B8, 1, LineStripSharedVerticesDrawnOnce},
+    {"fog_linear", 64, 32, D3DFMT_X8R8G8B8, 1, LinearTableFog},
+    {"fog_exp", 64, 32, D3DFMT_X8R8G8B8, 1, ExpTableFog},
+    {"fog_exp2", 64, 32, D3DFMT_X8R8G8B8, 1, Exp2TableFog},
+    {"fog_vertex", 64, 32, D3DFMT_X8R8G8B8, 1, VertexFog},
 };
 
 }  // namespace
