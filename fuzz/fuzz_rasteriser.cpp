@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC, D3DRS_ALPHABLENDENABLE, D3DRS_SPECULARENABLE,
       D3DRS_STENCILENABLE, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC,
       D3DRS_STENCILREF, D3DRS_TEXTUREFACTOR, D3DRS_MULTISAMPLEANTIALIAS, D3DRS_MULTISAMPLEMASK,
-      D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP};
+      D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP, D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
+      D3DRS_FOGDENSITY, D3DRS_FOGCOLOR};
   const uint8_t stateCount = in.Byte() % 8;
   for (int i = 0; i < stateCount; ++i) state.renderState[kStates[in.Byte() % (sizeof(kStates) / sizeof(kStates[0]))]] = in.Word();
   const uint8_t stageCount = in.Byte() % 3;
@@ -96,13 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v.texcoord[0][0] = in.Float();
     v.texcoord[0][1] = in.Float();
     v.texcoord[1][0] = in.Float();
-    v.fog = v.pointSize = 0;
+    v.fog = in.Float();
+    v.pointSize = 0;
   }
   // Indices stay inside the vertices, as the device guarantees.
   std::vector<uint32_t> indices(in.Byte() % 40);
   for (uint32_t& i : indices) i = in.Byte() % vertexCount;
   const UINT used = indices.empty() ? static_cast<UINT>(vertexCount) : static_cast<UINT>(indices.size());
-  call.primitiveCount = call.primitiveType == D3DPT_TRIANGLELIST ? used / 3 : (used >= 3 ? used - 2 : 0);
+  switch (call.primitiveType) {
+    case D3DPT_POINTLIST: call.primitiveCount = used; break;
+    case D3DPT_LINELIST: call.primitiveCount = used / 2; break;
+    case D3DPT_LINESTRIP: call.primitiveCount = used - 1; break;
+    case D3DPT_TRIANGLELIST: call.primitiveCount = used / 3; break;
+    default: call.primitiveCount = used >= 3 ? used - 2 : 0; break;
+  }
   call.vertices = vertices.data();
   call.vertexCount = static_cast<UINT>(vertexCount);
   call.indices = indices.empty() ? nullptr : indices.data();
