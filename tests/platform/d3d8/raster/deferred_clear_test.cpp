@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/raster/target_storage.h"
@@ -111,6 +112,17 @@ const std::vector<Sequence>& Sequences() {
          s.Clear(D3DCLEAR_STENCIL, 0, 0.0f, 2);
          s.scene->DrawQuad(0, 50, 150, 97, 0xFF0000FFu, 0.7f);
        }},
+      {"a whole clear, then points and lines in several tiles, some behind its depth",
+       [](Steps& s) {
+         using testing::ScreenVertex;
+         s.Clear(kAll, 0xFF204060u, 0.75f, 3);
+         s.scene->Draw({ScreenVertex(10.5f, 10.5f, 0.5f, 1, 0xFFFF0000u), ScreenVertex(100.5f, 80.5f, 0.9f, 1),
+                        ScreenVertex(140.5f, 20.5f, 0.25f, 1, 0xFF00FF00u)},
+                       D3DPT_POINTLIST);
+         s.scene->Draw({ScreenVertex(3, 90, 0.5f, 1, 0xFF0000FFu), ScreenVertex(147, 5, 0.5f, 1, 0xFFFFFF00u),
+                        ScreenVertex(60, 2, 0.9f), ScreenVertex(60, 95, 0.9f)},
+                       D3DPT_LINELIST);
+       }},
       {"colour cleared whole over a depth clear that waits",
        [](Steps& s) {
          s.Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 0.5f, 2);
@@ -184,6 +196,28 @@ TEST(DeferredClear, ReadersSeeTheClearWhereNoDrawReached) {
   EXPECT_EQ(scene.Depth(d.width - 1, d.height - 1), 0.0f);
   EXPECT_EQ(d.stencil[static_cast<size_t>(d.width) * d.height - 1], 0);
   EXPECT_EQ(d.stencil[static_cast<size_t>(kHeight - 1) * d.width + kWidth - 1], 4);
+}
+
+// A point or a line drawn right after a whole clear lies on the clear: the tiles it reaches take
+// the clear first (colour and depth), and the settle afterwards does not paint over it.
+TEST(DeferredClear, PointsAndLinesLieOnTheClear) {
+  using testing::ScreenVertex;
+  Scene scene(kWidth, kHeight, D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 2);
+  scene.Clear(0xFF336699u, 0.5f, 0);
+  scene.Draw({ScreenVertex(70.5f, 40.5f, 0.25f, 1, 0xFFFF0000u), ScreenVertex(130.5f, 90.5f, 0.75f, 1, 0xFFFF0000u)},
+             D3DPT_POINTLIST);
+  scene.Draw({ScreenVertex(0, 70.5f, 0.25f, 1, 0xFF00FF00u), ScreenVertex(150, 70.5f, 0.25f, 1, 0xFF00FF00u)},
+             D3DPT_LINELIST);
+  EXPECT_EQ(scene.Pixel(70, 40), 0xFFFF0000u);
+  for (const auto& [x, y] : {std::pair{69, 40}, {71, 40}, {70, 39}, {70, 41}, {0, 0}, {149, 96}}) {
+    EXPECT_EQ(scene.Pixel(x, y), 0xFF336699u) << x << ", " << y;
+  }
+  EXPECT_EQ(scene.Pixel(130, 90), 0xFF336699u);  // behind the clear's depth
+  for (int x = 0; x < kWidth; ++x) ASSERT_EQ(scene.Pixel(x, 70), 0xFF00FF00u) << x;
+  EXPECT_EQ(scene.Pixel(75, 69), 0xFF336699u);
+  EXPECT_EQ(scene.Pixel(75, 71), 0xFF336699u);
+  EXPECT_NEAR(scene.Depth(70, 40), 0.25f, 1e-6f);
+  EXPECT_NEAR(scene.Depth(71, 40), 0.5f, 1e-6f);
 }
 
 }  // namespace
