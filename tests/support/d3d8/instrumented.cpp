@@ -111,6 +111,40 @@ class InstrumentedDevice final : public DeviceDecorator {
     return Create<InstrumentedSurface>("CreateImageSurface", surface,
                                        [&] { return inner_->CreateImageSurface(width, height, format, surface); });
   }
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, BOOL lockable,
+                             IDirect3DSurface8** surface) override {
+    return Create<InstrumentedSurface>("CreateRenderTarget", surface, [&] {
+      return inner_->CreateRenderTarget(width, height, format, multiSample, lockable, surface);
+    });
+  }
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    IDirect3DSurface8** surface) override {
+    return Create<InstrumentedSurface>("CreateDepthStencilSurface", surface, [&] {
+      return inner_->CreateDepthStencilSurface(width, height, format, multiSample, surface);
+    });
+  }
+  HRESULT CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRects, UINT rectCount,
+                    IDirect3DSurface8* destinationSurface, const POINT* destinationPoints) override {
+    if (Fails("CopyRects")) return D3DERR_INVALIDCALL;
+    return inner_->CopyRects(Unwrap<IDirect3DSurface8>(sourceSurface), sourceRects, rectCount,
+                             Unwrap<IDirect3DSurface8>(destinationSurface), destinationPoints);
+  }
+  HRESULT UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBaseTexture8* destinationTexture) override {
+    if (Fails("UpdateTexture")) return D3DERR_INVALIDCALL;
+    return inner_->UpdateTexture(Unwrap<IDirect3DTexture8>(sourceTexture),
+                                 Unwrap<IDirect3DTexture8>(destinationTexture));
+  }
+  HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* newZStencil) override {
+    if (Fails("SetRenderTarget")) return D3DERR_INVALIDCALL;
+    return inner_->SetRenderTarget(Unwrap<IDirect3DSurface8>(renderTarget), Unwrap<IDirect3DSurface8>(newZStencil));
+  }
+  HRESULT GetRenderTarget(IDirect3DSurface8** renderTarget) override {
+    return Get("GetRenderTarget", renderTarget, [&] { return inner_->GetRenderTarget(renderTarget); });
+  }
+  HRESULT GetDepthStencilSurface(IDirect3DSurface8** zStencilSurface) override {
+    return Get("GetDepthStencilSurface", zStencilSurface,
+               [&] { return inner_->GetDepthStencilSurface(zStencilSurface); });
+  }
   HRESULT GetFrontBuffer(IDirect3DSurface8* destSurface) override {
     if (Fails("GetFrontBuffer")) return D3DERR_INVALIDCALL;
     return inner_->GetFrontBuffer(Unwrap<IDirect3DSurface8>(destSurface));
@@ -125,6 +159,14 @@ class InstrumentedDevice final : public DeviceDecorator {
   HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) override {
     if (Fails("CreateVertexShader")) return D3DERR_INVALIDCALL;
     return inner_->CreateVertexShader(declaration, function, handle, usage);
+  }
+  HRESULT GetVertexShaderDeclaration(DWORD handle, void* data, DWORD* sizeOfData) override {
+    if (Fails("GetVertexShaderDeclaration")) return D3DERR_INVALIDCALL;
+    return inner_->GetVertexShaderDeclaration(handle, data, sizeOfData);
+  }
+  HRESULT GetVertexShaderFunction(DWORD handle, void* data, DWORD* sizeOfData) override {
+    if (Fails("GetVertexShaderFunction")) return D3DERR_INVALIDCALL;
+    return inner_->GetVertexShaderFunction(handle, data, sizeOfData);
   }
   HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer8* streamData, UINT stride) override {
     return inner_->SetStreamSource(streamNumber, Unwrap<IDirect3DVertexBuffer8>(streamData), stride);
@@ -146,6 +188,16 @@ class InstrumentedDevice final : public DeviceDecorator {
     const HRESULT result = create();
     if (SUCCEEDED(result)) *created = new Instrumented(*created, instruments_);
     return result;
+  }
+
+  // A query of a bound surface the plan may fail; what it gives is the device's own surface.
+  template <class Call>
+  HRESULT Get(const char* name, IDirect3DSurface8** surface, Call get) {
+    if (surface != nullptr && Fails(name)) {
+      *surface = nullptr;
+      return D3DERR_INVALIDCALL;
+    }
+    return get();
   }
 
   std::shared_ptr<Instruments> instruments_;

@@ -1,18 +1,22 @@
 // Failure injection and a call log over the Direct3D 8 interfaces, for tests. An instrumented
 // Direct3D object passes each call, and each call of the devices it creates and of the textures,
-// image surfaces and vertex and index buffers those create, through one Instruments first: a
-// call the plan fails returns the failure below without reaching the object, and the Direct3D
-// object's own calls are logged.
+// image surfaces, render targets, depth-stencil surfaces and vertex and index buffers those
+// create, through one Instruments first: a call the plan fails returns the failure below without
+// reaching the object, and the Direct3D object's own calls are logged. The surfaces a device
+// gives back of its own (GetRenderTarget, GetDepthStencilSurface, GetBackBuffer, a texture's
+// GetSurfaceLevel) are its own objects, not instrumented; the device takes either kind.
 //
 // What a failed call returns: null from "Direct3DCreate8" (the factory's); 0 from
 // "GetAdapterModeCount"; D3DERR_NOTAVAILABLE from "GetAdapterDisplayMode", "CheckDeviceType",
 // "CheckDeviceFormat", "CheckDeviceMultiSampleType", "CheckDepthStencilMatch" and "CreateDevice";
-// D3DERR_OUTOFVIDEOMEMORY from "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer" and
-// "CreateImageSurface"; D3DERR_INVALIDCALL from "GetAdapterIdentifier", "EnumAdapterModes",
-// "GetDeviceCaps" (both the Direct3D object's and a device's), "GetDisplayMode", "Present",
-// "GetFrontBuffer", "BeginScene", "CreateVertexShader", "LockRect" (textures and image surfaces)
-// and "Lock" (vertex and index buffers). Output pointers are set to null first, as the platform
-// does.
+// D3DERR_OUTOFVIDEOMEMORY from "CreateTexture", "CreateVertexBuffer", "CreateIndexBuffer",
+// "CreateImageSurface", "CreateRenderTarget" and "CreateDepthStencilSurface"; D3DERR_INVALIDCALL
+// from "GetAdapterIdentifier", "EnumAdapterModes", "GetDeviceCaps" (both the Direct3D object's
+// and a device's), "GetDisplayMode", "Present", "GetFrontBuffer", "CopyRects", "UpdateTexture",
+// "SetRenderTarget", "GetRenderTarget", "GetDepthStencilSurface", "BeginScene",
+// "CreateVertexShader", "GetVertexShaderDeclaration", "GetVertexShaderFunction", "LockRect"
+// (textures and surfaces) and "Lock" (vertex and index buffers). Output pointers are set to null
+// first, as the platform does.
 #pragma once
 
 #include <functional>

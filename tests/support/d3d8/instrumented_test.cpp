@@ -188,6 +188,106 @@ TEST_F(InstrumentedTest, TheDevicesFailedCallsReturnTheirFailure) {
   EXPECT_EQ(device->CreateVertexShader(declaration, nullptr, &shader, 0), D3DERR_INVALIDCALL);
 }
 
+// Offscreen targets, copies and shader queries: each first call the plan fails returns its failure
+// and reaches nothing (no surface made, the bound target kept, no pixel copied, the size left);
+// the next one works, on the instrumented objects the device made, and nothing is left behind.
+TEST_F(InstrumentedTest, TargetsCopiesAndShaderQueriesFailAndThenWork) {
+  MakeDevice(32, 16);
+  instruments->plan = d3d8test::FailurePlan({"CreateRenderTarget@1", "CreateDepthStencilSurface@1",
+                                             "SetRenderTarget@1", "GetRenderTarget@1", "GetDepthStencilSurface@1",
+                                             "CopyRects@1", "UpdateTexture@1", "GetVertexShaderDeclaration@1",
+                                             "GetVertexShaderFunction@1"});
+  IDirect3DSurface8* target = reinterpret_cast<IDirect3DSurface8*>(0x1);
+  EXPECT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(target, nullptr);
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &target), D3D_OK);
+  IDirect3DSurface8* depth = reinterpret_cast<IDirect3DSurface8*>(0x1);
+  EXPECT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(depth, nullptr);
+  ASSERT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  EXPECT_EQ(device->SetRenderTarget(target, depth), D3DERR_INVALIDCALL);
+  IDirect3DSurface8* bound = reinterpret_cast<IDirect3DSurface8*>(0x1);
+  EXPECT_EQ(device->GetRenderTarget(&bound), D3DERR_INVALIDCALL);
+  EXPECT_EQ(bound, nullptr);
+  ASSERT_EQ(device->GetRenderTarget(&bound), D3D_OK);
+  EXPECT_EQ(bound, backBuffer) << "the failed SetRenderTarget bound nothing";
+  bound->Release();
+  ASSERT_EQ(device->SetRenderTarget(target, depth), D3D_OK);
+  IDirect3DSurface8* boundDepth = reinterpret_cast<IDirect3DSurface8*>(0x1);
+  EXPECT_EQ(device->GetDepthStencilSurface(&boundDepth), D3DERR_INVALIDCALL);
+  EXPECT_EQ(boundDepth, nullptr);
+  ASSERT_EQ(device->GetDepthStencilSurface(&boundDepth), D3D_OK);
+  ASSERT_NE(boundDepth, nullptr);
+  boundDepth->Release();
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF3366CC, 1.0f, 0), D3D_OK);
+
+  // The offscreen target's pixels into an instrumented image surface.
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  auto imagePixel = [&] {
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(image->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t pixel = static_cast<const uint32_t*>(locked.pBits)[3 * locked.Pitch / 4 + 5];
+    image->UnlockRect();
+    return pixel;
+  };
+  const uint32_t before = imagePixel();
+  EXPECT_EQ(device->CopyRects(target, nullptr, 0, image, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(imagePixel(), before);
+  ASSERT_EQ(device->CopyRects(target, nullptr, 0, image, nullptr), D3D_OK);
+  EXPECT_EQ(imagePixel(), 0xFF3366CCu);
+  ASSERT_EQ(device->SetRenderTarget(backBuffer, nullptr), D3D_OK);
+
+  IDirect3DTexture8* source = nullptr;
+  IDirect3DTexture8* destination = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &destination), D3D_OK);
+  // The first texel of level 0, read, or written when `value` is given.
+  auto texel = [](IDirect3DTexture8* texture, const uint32_t* value = nullptr) {
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    uint32_t* first = static_cast<uint32_t*>(locked.pBits);
+    if (value != nullptr) *first = *value;
+    const uint32_t read = *first;
+    texture->UnlockRect(0);
+    return read;
+  };
+  const uint32_t green = 0xFF00FF00u, black = 0xFF000000u;
+  texel(source, &green);
+  texel(destination, &black);
+  EXPECT_EQ(device->UpdateTexture(source, destination), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texel(destination), black);
+  ASSERT_EQ(device->UpdateTexture(source, destination), D3D_OK);
+  EXPECT_EQ(texel(destination), green);
+
+  const DWORD declaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+  DWORD shader = 0;
+  ASSERT_EQ(device->CreateVertexShader(declaration, nullptr, &shader, 0), D3D_OK);
+  DWORD size = 0;
+  EXPECT_EQ(device->GetVertexShaderDeclaration(shader, nullptr, &size), D3DERR_INVALIDCALL);
+  EXPECT_EQ(size, 0u);
+  ASSERT_EQ(device->GetVertexShaderDeclaration(shader, nullptr, &size), D3D_OK);
+  EXPECT_EQ(size, sizeof declaration);
+  size = 7;
+  EXPECT_EQ(device->GetVertexShaderFunction(shader, nullptr, &size), D3DERR_INVALIDCALL);
+  EXPECT_EQ(size, 7u);
+  ASSERT_EQ(device->GetVertexShaderFunction(shader, nullptr, &size), D3D_OK);
+  EXPECT_EQ(size, 0u) << "a declaration alone has no function";
+  device->DeleteVertexShader(shader);
+
+  destination->Release();
+  source->Release();
+  image->Release();
+  backBuffer->Release();
+  depth->Release();
+  target->Release();
+}
+
 // The device gets back what it made: a frame drawn from an instrumented texture and vertex and
 // index buffers is read back into an instrumented image surface.
 TEST_F(InstrumentedTest, ResourcesHandedOutWorkWhenGivenBack) {

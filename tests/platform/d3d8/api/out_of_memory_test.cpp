@@ -1,8 +1,10 @@
 // Running out of memory inside a Direct3D call: the call fails with its result (E_OUTOFMEMORY
-// where it has no more specific one), nothing throws through the interface, a frame that a draw
-// could not finish is dropped by Present, and once memory is back the same device draws and
-// presents again. The memory runs out through the test executable's own operator new.
+// where it has no more specific one), or works when it takes no memory; nothing throws through
+// the interface, a frame that a draw could not finish is dropped by Present, and once memory is
+// back the same device draws and presents again. The memory runs out through the test
+// executable's own operator new.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,25 @@ class OutOfMemoryTest : public DeviceTest {
     return device->Present(nullptr, nullptr, nullptr, nullptr);
   }
 
+  void TearDown() override {
+    const std::initializer_list<IUnknown*> made = {image, backBuffer, autoDepth, target, depth, source, destination};
+    for (IUnknown* resource : made) {
+      if (resource != nullptr) resource->Release();
+    }
+    DeviceTest::TearDown();
+  }
+
   HWND spare = nullptr;                // a second window, for a second device
   std::vector<ScreenVertex> vertices;  // made before the memory runs out
+  // Made before the memory runs out, released after the test.
+  IDirect3DSurface8* image = nullptr;
+  IDirect3DSurface8* backBuffer = nullptr;
+  IDirect3DSurface8* autoDepth = nullptr;
+  IDirect3DSurface8* target = nullptr;
+  IDirect3DSurface8* depth = nullptr;
+  IDirect3DTexture8* source = nullptr;
+  IDirect3DTexture8* destination = nullptr;
+  DWORD shader = 0;
 
   // The window shows the frame Frame() draws.
   void ExpectFrameShown() {
@@ -78,7 +97,7 @@ struct Shortage {
   const char* name;
   std::function<void(OutOfMemoryTest&)> prepare;  // with memory
   std::function<HRESULT(OutOfMemoryTest&)> call;  // without
-  HRESULT result;          // what the call returns
+  HRESULT result;          // what the call returns; D3D_OK: it takes no memory
   bool dropsFrame = false;  // Present of the frame the call was part of fails too
 };
 
@@ -86,7 +105,7 @@ void PrintTo(const Shortage& shortage, std::ostream* out) { *out << shortage.nam
 
 class MemoryShortage : public OutOfMemoryTest, public testing::WithParamInterface<Shortage> {};
 
-TEST_P(MemoryShortage, FailsTheCallAndTheNextFrameIsWhole) {
+TEST_P(MemoryShortage, TheCallGivesItsResultAndTheNextFrameIsWhole) {
   const Shortage& shortage = GetParam();
   if (shortage.prepare) shortage.prepare(*this);
   HRESULT result = D3D_OK;
@@ -97,11 +116,16 @@ TEST_P(MemoryShortage, FailsTheCallAndTheNextFrameIsWhole) {
     refused = shortageOfMemory.Refused();
   }
   EXPECT_EQ(result, shortage.result);
-  EXPECT_GT(refused, 0u) << "the call took no memory: the case shows nothing";
+  if (shortage.result == D3D_OK) {
+    EXPECT_EQ(refused, 0u) << "the call wanted memory";
+  } else {
+    EXPECT_GT(refused, 0u) << "the call took no memory: the case shows nothing";
+  }
   if (shortage.dropsFrame) {
     device->EndScene();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), E_OUTOFMEMORY) << "an unfinished frame is shown";
   }
+  if (backBuffer != nullptr) ASSERT_EQ(device->SetRenderTarget(backBuffer, autoDepth), D3D_OK);
   UseScreenVertices();
   ASSERT_EQ(Frame(), D3D_OK);
   ExpectFrameShown();
@@ -116,6 +140,18 @@ D3DLIGHT8 WhiteLight() {
 }
 
 const DWORD kPositionDeclaration[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+
+void MakeTargets(OutOfMemoryTest& t) {
+  ASSERT_EQ(t.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &t.backBuffer), D3D_OK);
+  ASSERT_EQ(t.device->GetDepthStencilSurface(&t.autoDepth), D3D_OK);
+  ASSERT_EQ(t.device->CreateRenderTarget(64, 48, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &t.target), D3D_OK);
+  ASSERT_EQ(t.device->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &t.depth), D3D_OK);
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);  // waits on the back buffer
+}
+
+void MakeShader(OutOfMemoryTest& t) {
+  ASSERT_EQ(t.device->CreateVertexShader(kPositionDeclaration, nullptr, &t.shader, 0), D3D_OK);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, MemoryShortage,
@@ -215,6 +251,67 @@ INSTANTIATE_TEST_SUITE_P(
                    return hr;
                  },
                  D3DERR_OUTOFVIDEOMEMORY},
+        Shortage{"CreateRenderTarget", nullptr,
+                 [](OutOfMemoryTest& t) {
+                   IDirect3DSurface8* surface = nullptr;
+                   HRESULT hr =
+                       t.device->CreateRenderTarget(64, 48, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, FALSE, &surface);
+                   EXPECT_EQ(surface, nullptr);
+                   return hr;
+                 },
+                 D3DERR_OUTOFVIDEOMEMORY},
+        Shortage{"CreateDepthStencilSurface", nullptr,
+                 [](OutOfMemoryTest& t) {
+                   IDirect3DSurface8* surface = nullptr;
+                   HRESULT hr =
+                       t.device->CreateDepthStencilSurface(64, 48, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &surface);
+                   EXPECT_EQ(surface, nullptr);
+                   return hr;
+                 },
+                 D3DERR_OUTOFVIDEOMEMORY},
+        // A copy takes a row of scratch (for converting or resolving) before any pixel moves.
+        Shortage{"CopyRectsIntoAnotherFormat",
+                 [](OutOfMemoryTest& t) {
+                   MakeTargets(t);
+                   ASSERT_EQ(t.device->CreateImageSurface(64, 48, D3DFMT_R5G6B5, &t.image), D3D_OK);
+                 },
+                 [](OutOfMemoryTest& t) { return t.device->CopyRects(t.backBuffer, nullptr, 0, t.image, nullptr); },
+                 E_OUTOFMEMORY},
+        // Calls that bind, query, or copy between textures of one format take no memory: they
+        // work while none is to be had.
+        Shortage{"SetRenderTargetAwayFromAClearThatWaits", MakeTargets,
+                 [](OutOfMemoryTest& t) { return t.device->SetRenderTarget(t.target, t.depth); },
+                 D3D_OK},
+        Shortage{"GetRenderTargetAndDepthStencilSurface", MakeTargets,
+                 [](OutOfMemoryTest& t) {
+                   IDirect3DSurface8* color = nullptr;
+                   IDirect3DSurface8* depth = nullptr;
+                   HRESULT hr = t.device->GetRenderTarget(&color);
+                   if (SUCCEEDED(hr)) hr = t.device->GetDepthStencilSurface(&depth);
+                   if (color != nullptr) color->Release();
+                   if (depth != nullptr) depth->Release();
+                   return hr;
+                 },
+                 D3D_OK},
+        Shortage{"UpdateTexture",
+                 [](OutOfMemoryTest& t) {
+                   ASSERT_EQ(t.device->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &t.source),
+                             D3D_OK);
+                   ASSERT_EQ(t.device->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t.destination),
+                             D3D_OK);
+                 },
+                 [](OutOfMemoryTest& t) { return t.device->UpdateTexture(t.source, t.destination); },
+                 D3D_OK},
+        Shortage{"GetVertexShaderDeclarationAndFunction", MakeShader,
+                 [](OutOfMemoryTest& t) {
+                   DWORD tokens[8] = {};
+                   DWORD size = sizeof tokens;
+                   HRESULT hr = t.device->GetVertexShaderDeclaration(t.shader, tokens, &size);
+                   size = sizeof tokens;
+                   if (SUCCEEDED(hr)) hr = t.device->GetVertexShaderFunction(t.shader, tokens, &size);
+                   return hr;
+                 },
+                 D3D_OK},
         Shortage{"ResetToAnotherSize", nullptr,
                  [](OutOfMemoryTest& t) {
                    D3DPRESENT_PARAMETERS parameters = WindowedParameters(t.window);
