@@ -249,6 +249,39 @@ void Device::ResetState() {
   state_.renderState[D3DRS_SOFTWAREVERTEXPROCESSING] = SoftwareVertexProcessingDefault(behaviorFlags_);
 }
 
+bool Device::ProgramHoldsDefaultPool() const {
+  for (DeviceChild* child : children_) {
+    ULONG references = 0;
+    ULONG bound = 0;
+    if (auto* texture = dynamic_cast<Texture*>(child)) {
+      if (texture->Pool() != D3DPOOL_DEFAULT) continue;
+      references = texture->References();
+      for (const Texture* stage : textures_) bound += stage == texture ? 1 : 0;
+      // A level bound as the target holds its texture.
+      const auto* level = dynamic_cast<const TextureLevelSurface*>(renderTarget_);
+      if (level != nullptr && level->OwnerTexture() == texture) ++bound;
+    } else if (auto* vertices = dynamic_cast<VertexBuffer*>(child)) {
+      if (vertices->Pool() != D3DPOOL_DEFAULT) continue;
+      references = vertices->References();
+      for (const Stream& stream : streams_) bound += stream.buffer == vertices ? 1 : 0;
+    } else if (auto* indices = dynamic_cast<IndexBuffer*>(child)) {
+      if (indices->Pool() != D3DPOOL_DEFAULT) continue;
+      references = indices->References();
+      bound = indices_ == indices ? 1 : 0;
+    } else if (auto* target = dynamic_cast<RenderTargetSurface*>(child)) {
+      if (target == backBuffer_) continue;  // checked as an implicit surface
+      references = target->References();
+      bound = renderTarget_ == target ? 1 : 0;
+    } else if (auto* depth = dynamic_cast<DepthStencilSurface*>(child)) {
+      if (depth == depthStencil_) continue;
+      references = depth->References();
+      bound = depthTarget_ == depth ? 1 : 0;
+    }
+    if (references > bound) return true;
+  }
+  return false;
+}
+
 Device::~Device() {
   for (Texture*& texture : textures_) {
     if (texture != nullptr) texture->Release();
@@ -298,12 +331,13 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 // resources the program made survive (the device is never lost), and so do its vertex shaders.
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) try {
   if (presentationParameters == nullptr || inScene_) return D3DERR_INVALIDCALL;
-  // The implicit surfaces are replaced, so the program must hold none of them: only the device's
-  // own references, and the binding's, may remain.
+  // The implicit surfaces are replaced and video memory is given up, so the program must hold
+  // neither them nor any resource of the default pool: only the device's own references, and the
+  // bindings', may remain.
   const ULONG backBufferHeld = 1 + (renderTarget_ == backBuffer_ ? 1 : 0);
   const ULONG depthHeld = 1 + (depthTarget_ == depthStencil_ ? 1 : 0);
   if (backBuffer_->References() > backBufferHeld ||
-      (depthStencil_ != nullptr && depthStencil_->References() > depthHeld)) {
+      (depthStencil_ != nullptr && depthStencil_->References() > depthHeld) || ProgramHoldsDefaultPool()) {
     return D3DERR_INVALIDCALL;
   }
   // Back to the desktop first, so that a windowed back buffer takes the restored client area.

@@ -143,6 +143,11 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   void LeaveFullscreen();
   // Unbinds every resource and returns all state to a new device's.
   void ResetState();
+  // Whether the program still holds a resource of the default pool (a render target or
+  // depth-stencil surface it made, a default-pool texture, vertex or index buffer): one with more
+  // references than the device's bindings of it account for. Reset gives those up, so it waits
+  // until the program has released them.
+  bool ProgramHoldsDefaultPool() const;
   // Binds the targets draws and clears go to (depth may be null), holding a reference to each,
   // and sets the viewport to the whole colour target.
   void BindTargets(ColorTargetSurface* color, DepthStencilSurface* depth);

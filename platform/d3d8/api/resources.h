@@ -125,6 +125,7 @@ class TextureLevelSurface final : public ColorTargetSurface {
   bool TargetLocked() const override;
   Device* TargetDevice() const override;
   raster::ImageRows Rows();
+  const Texture* OwnerTexture() const { return texture_; }
 
  private:
   Texture* texture_;
@@ -217,6 +218,7 @@ class VertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>, public Dev
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
   const BufferStorage& Storage() const { return storage_; }
+  D3DPOOL Pool() const { return pool_; }
 
  private:
   VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
@@ -244,6 +246,7 @@ class IndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>, public Devic
   const BufferStorage& Storage() const { return storage_; }
   D3DFORMAT Format() const { return format_; }
   UINT IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+  D3DPOOL Pool() const { return pool_; }
 
  private:
   IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);

@@ -1,6 +1,7 @@
 // CreateDevice: the back buffer's size in both modes, the fullscreen switch, and the parameters
 // it refuses.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "tests/platform/d3d8/api/device_fixture.h"
@@ -252,6 +253,132 @@ TEST_F(ResetTest, RefusedWhileTheProgramHoldsTheBackBufferOrIsInAScene) {
   EXPECT_EQ(device->Reset(nullptr), D3DERR_INVALIDCALL);
   parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
   EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+}
+
+// A resource of the default pool the program still holds keeps Reset from giving up video
+// memory: refused, with the device as it was, until the program releases it.
+TEST_F(ResetTest, RefusedWhileTheProgramHoldsADefaultPoolResource) {
+  struct Case {
+    std::string name;
+    std::function<IUnknown*(IDirect3DDevice8*)> make;
+  };
+  const Case cases[] = {
+      {"a render target",
+       [](IDirect3DDevice8* d) {
+         IDirect3DSurface8* surface = nullptr;
+         EXPECT_EQ(d->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, FALSE, &surface), D3D_OK);
+         return surface;
+       }},
+      {"a depth-stencil surface",
+       [](IDirect3DDevice8* d) {
+         IDirect3DSurface8* surface = nullptr;
+         EXPECT_EQ(d->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &surface), D3D_OK);
+         return surface;
+       }},
+      {"a default-pool texture",
+       [](IDirect3DDevice8* d) {
+         IDirect3DTexture8* texture = nullptr;
+         EXPECT_EQ(d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), D3D_OK);
+         return texture;
+       }},
+      {"a level of a render-target texture, the texture itself released",
+       [](IDirect3DDevice8* d) {
+         IDirect3DTexture8* texture = nullptr;
+         EXPECT_EQ(d->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+                   D3D_OK);
+         IDirect3DSurface8* level = nullptr;
+         EXPECT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+         texture->Release();
+         return level;
+       }},
+      {"a default-pool vertex buffer",
+       [](IDirect3DDevice8* d) {
+         IDirect3DVertexBuffer8* buffer = nullptr;
+         EXPECT_EQ(d->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+         return buffer;
+       }},
+      {"a default-pool index buffer",
+       [](IDirect3DDevice8* d) {
+         IDirect3DIndexBuffer8* buffer = nullptr;
+         EXPECT_EQ(d->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+         return buffer;
+       }},
+  };
+  MakeDevice(64, 48);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    IUnknown* held = c.make(device);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+    EXPECT_EQ(BackBufferPixel(63, 47), 0xFF00FF00u) << "the back buffer was kept";
+    EXPECT_EQ(held->Release(), 0u);
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+  }
+}
+
+// What only the device's bindings hold does not keep Reset back, which unbinds it (and so frees
+// it); managed and system-memory resources outlive Reset and stay usable.
+TEST_F(ResetTest, UnbindsDefaultPoolResourcesOnlyTheDeviceHoldsAndKeepsTheOthers) {
+  MakeDevice(64, 48);
+  IDirect3DTexture8* sampled = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &sampled), D3D_OK);
+  IDirect3DTexture8* drawnInto = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawnInto),
+            D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  ASSERT_EQ(drawnInto->GetSurfaceLevel(0, &level), D3D_OK);
+  IDirect3DSurface8* depth = nullptr;
+  ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+  IDirect3DVertexBuffer8* vertices = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vertices), D3D_OK);
+  IDirect3DIndexBuffer8* indices = nullptr;
+  ASSERT_EQ(device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices), D3D_OK);
+  ASSERT_EQ(device->SetTexture(0, sampled), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(level, depth), D3D_OK);
+  ASSERT_EQ(device->SetStreamSource(0, vertices, 16), D3D_OK);
+  ASSERT_EQ(device->SetIndices(indices, 0), D3D_OK);
+  for (IUnknown* bound : std::initializer_list<IUnknown*>{sampled, level, drawnInto, depth, vertices, indices}) {
+    bound->Release();
+  }
+
+  IDirect3DTexture8* managed = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);
+  IDirect3DTexture8* systemMemory = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &systemMemory), D3D_OK);
+  IDirect3DSurface8* image = nullptr;
+  ASSERT_EQ(device->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &image), D3D_OK);
+  IDirect3DVertexBuffer8* managedVertices = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &managedVertices), D3D_OK);
+
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters(window);
+  ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+  IDirect3DSurface8* target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(&target), D3D_OK);
+  IDirect3DSurface8* backBuffer = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+  EXPECT_EQ(target, backBuffer);
+  target->Release();
+  backBuffer->Release();
+  IDirect3DBaseTexture8* stage = nullptr;
+  ASSERT_EQ(device->GetTexture(0, &stage), D3D_OK);
+  EXPECT_EQ(stage, nullptr);
+
+  D3DLOCKED_RECT locked{};
+  for (IDirect3DTexture8* texture : {managed, systemMemory}) {
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    texture->UnlockRect(0);
+    EXPECT_EQ(device->SetTexture(0, texture), D3D_OK);
+  }
+  ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+  image->UnlockRect();
+  EXPECT_EQ(device->SetStreamSource(0, managedVertices, 16), D3D_OK);
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetTexture(0, nullptr);
+  for (IUnknown* kept : std::initializer_list<IUnknown*>{managed, systemMemory, image, managedVertices}) {
+    EXPECT_EQ(kept->Release(), 0u);
+  }
 }
 
 TEST_F(ResetTest, SwitchesToFullscreenAndBack) {
