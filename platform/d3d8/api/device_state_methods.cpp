@@ -188,7 +188,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     ours = dynamic_cast<Texture*>(texture);
     // Only this device's textures can be sampled; one in system memory too, as the platform
     // samples those under software vertex processing, which this device does whatever kind of
-    // processing it was asked for.
+    // processing it was asked for (its caps say D3DDEVCAPS_TEXTURESYSTEMMEMORY).
     if (ours == nullptr || ours->OwnerDevice() != this) return D3DERR_INVALIDCALL;
     ours->AddRef();
   }

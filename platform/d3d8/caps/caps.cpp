@@ -38,6 +38,9 @@ void DeviceCaps(D3DCAPS8* caps) {
   caps->DeviceType = D3DDEVTYPE_HAL;
   caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
   caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+  // The samplers read a texture wherever it lives, system memory too, whatever vertex
+  // processing the device was made for.
+  caps->DevCaps = D3DDEVCAPS_TEXTURESYSTEMMEMORY;
   caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                             D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
   // Fog: the vertices' factors interpolated, or a per-pixel table of the depth buffer's z (not

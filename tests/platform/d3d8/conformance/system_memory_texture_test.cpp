@@ -1,5 +1,7 @@
-// A texture in system memory binds with SetTexture and is sampled like any other under software
-// vertex processing.
+// A texture in system memory binds with SetTexture and is sampled like any other: under software
+// vertex processing as the platform does, and on a device made for hardware or mixed vertex
+// processing too, whose vertex work is the same software (the caps say the device textures from
+// system memory).
 #include <string>
 
 #include "tests/platform/d3d8/conformance/probe.h"
@@ -21,9 +23,27 @@ struct Case {
   D3DPOOL pool;
 };
 
-using SystemMemoryTexture = Probe;
+struct Processing {
+  std::string name;
+  DWORD behaviorFlags;
+};
 
-TEST_F(SystemMemoryTexture, BindsAndIsSampled) {
+class SystemMemoryTexture : public Probe, public testing::WithParamInterface<Processing> {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    MakeDevice(kWidth, kHeight, D3DMULTISAMPLE_NONE, GetParam().behaviorFlags);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  }
+};
+
+TEST_P(SystemMemoryTexture, TheCapsSayTheDeviceTexturesFromSystemMemory) {
+  D3DCAPS8 caps{};
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  EXPECT_NE(caps.DevCaps & D3DDEVCAPS_TEXTURESYSTEMMEMORY, 0u);
+}
+
+TEST_P(SystemMemoryTexture, BindsAndIsSampled) {
   const Case cases[] = {{"system memory", D3DPOOL_SYSTEMMEM}, {"managed", D3DPOOL_MANAGED}};
   const float x1 = kWidth - 0.5f, y1 = kHeight - 0.5f;
   const std::vector<TexturedVertex> quad = {
@@ -50,6 +70,12 @@ TEST_F(SystemMemoryTexture, BindsAndIsSampled) {
     texture->Release();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VertexProcessing, SystemMemoryTexture,
+                         testing::Values(Processing{"Software", D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+                                         Processing{"Hardware", D3DCREATE_HARDWARE_VERTEXPROCESSING},
+                                         Processing{"Mixed", D3DCREATE_MIXED_VERTEXPROCESSING}),
+                         [](const testing::TestParamInfo<Processing>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace d3d8_test
