@@ -2,6 +2,7 @@
 // counts they can hold.
 #include <algorithm>
 
+#include "platform/d3d8/raster/simd/simd_fill.h"
 #include "platform/d3d8/raster/target_storage.h"
 
 namespace d3d8::raster {
@@ -51,14 +52,13 @@ uint32_t ColorBuffer::Impl::StoredWord(D3DCOLOR color) const {
 }
 
 void ColorBuffer::Impl::FillRow(int y, int x0, int x1, uint32_t word) {
+  const size_t count = static_cast<size_t>(x1 - x0);
   if (samples > 1) {
-    std::fill(SampleRow(y) + static_cast<size_t>(x0) * samples, SampleRow(y) + static_cast<size_t>(x1) * samples, word);
+    FillWords(SampleRow(y) + static_cast<size_t>(x0) * samples, count * samples, word);
   } else if (bytesPerPixel == 2) {
-    uint16_t* p = reinterpret_cast<uint16_t*>(Row(y));
-    std::fill(p + x0, p + x1, static_cast<uint16_t>(word));
+    FillHalfWords(reinterpret_cast<uint16_t*>(Row(y)) + x0, count, static_cast<uint16_t>(word));
   } else {
-    uint32_t* p = reinterpret_cast<uint32_t*>(Row(y));
-    std::fill(p + x0, p + x1, word);
+    FillWords(reinterpret_cast<uint32_t*>(Row(y)) + x0, count, word);
   }
 }
 
@@ -120,9 +120,9 @@ DepthBuffer::DepthBuffer(int width, int height, D3DFORMAT format, int samples) :
 }
 
 void DepthBuffer::Impl::FillRow(int y, int x0, int x1, const uint32_t* depthValue, const uint8_t* stencilValue) {
-  const size_t a = static_cast<size_t>(x0) * samples, b = static_cast<size_t>(x1) * samples;
-  if (depthValue) std::fill(DepthRow(y) + a, DepthRow(y) + b, *depthValue);
-  if (stencilValue && stencilBits > 0) std::fill(StencilRow(y) + a, StencilRow(y) + b, *stencilValue);
+  const size_t first = static_cast<size_t>(x0) * samples, count = static_cast<size_t>(x1 - x0) * samples;
+  if (depthValue) FillWords(DepthRow(y) + first, count, *depthValue);
+  if (stencilValue && stencilBits > 0) FillBytes(StencilRow(y) + first, count, *stencilValue);
 }
 
 void DepthBuffer::Impl::FillTile(int tile) {
