@@ -86,7 +86,8 @@ void PrintTable() {
                 r.stages.resolve * 1e3, r.floorSeconds * 1e3, r.frameSeconds / r.floorSeconds, r.peakRssKb / 1024.0);
   }
   std::printf("(stage columns in ms per frame; draws: assembly, clipping, setup, rasterisation, pixel stages and\n"
-              "output of both meshes; peak RSS is the process's so far)\n");
+              "output of both meshes, the last four in the resolve when multisampled: the renderer holds the\n"
+              "draws until the pixels are needed; peak RSS is the process's so far)\n");
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ void OurFrame::Draw(StageTimes* times) {
   lap(&StageTimes::clear);
   renderer_.Draw(torusState_, TriangleList(scene_.torus, torusOut_), &color_, &depth_);
   renderer_.Draw(sphereState_, TriangleList(scene_.sphere, sphereOut_), &color_, &depth_);
+  // The draws are held until the pixels are needed: the resolve runs them, or this without one.
+  if (samples_ == 1) renderer_.Finish();
   lap(&StageTimes::draw);
   if (samples_ > 1) {
     renderer_.ResolveToArgb(color_, resolved_.data(), 4 * width_);

@@ -28,7 +28,7 @@ class OurFrame {
     double vertex = 0;   // input assembly and vertex processing of both meshes
     double clear = 0;
     double draw = 0;     // both draws: assembly, clipping, setup, rasterisation, pixel stages
-    double resolve = 0;  // multisampled targets only
+    double resolve = 0;  // multisampled targets only; the draws are rasterised here then
   };
   // One frame; adds each stage's time to times when it is given.
   void Draw(StageTimes* times = nullptr);

@@ -97,6 +97,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   HRESULT SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertexIndex) override;
   HRESULT GetIndices(IDirect3DIndexBuffer8** indexData, UINT* baseVertexIndex) override;
 
+  // Runs the held draws that sample the texture: its pixels are about to change or go.
+  void SettleDrawsSampling(const raster::TextureView& texture) { renderer_.SettleReadersOf(texture); }
+
   void RegisterChild(DeviceChild* child) { children_.insert(child); }
   void UnregisterChild(DeviceChild* child) { children_.erase(child); }
 

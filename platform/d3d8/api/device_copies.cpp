@@ -75,6 +75,8 @@ HRESULT Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sourceRe
     }
   }
   std::vector<uint32_t> scratch(static_cast<size_t>(from.rows.width));
+  // A texture level written here may be sampled by draws the renderer still holds.
+  if (dynamic_cast<TextureLevelSurface*>(destinationSurface) != nullptr) renderer_.Finish();
   for (UINT i = 0; i < count; ++i) {
     const RECT& r = rects[i];
     const POINT at = destinationOf(i);
@@ -116,6 +118,7 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture8* sourceTexture, IDirect3DBas
       return D3DERR_INVALIDCALL;
     }
   }
+  renderer_.SettleReadersOf(*to->View());
   for (UINT level = 0; level < to->GetLevelCount(); ++level) {
     const raster::ImageRows destination = to->LevelRows(level);
     // One format on both sides: the bytes are copied, no scratch row is needed.

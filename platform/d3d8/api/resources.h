@@ -137,6 +137,7 @@ class Texture final : public RefCounted<IDirect3DTexture8>, public DeviceChild {
   // Checks the arguments as CreateTexture does; null result on failure with *result set.
   static Texture* Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                          D3DPOOL pool, HRESULT* result);
+  ~Texture() override;
 
   HRESULT GetDevice(IDirect3DDevice8** device) override { return GetOwnerDevice(device); }
   DWORD SetPriority(DWORD priority) override;

@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/caps/caps.h"
 #include "platform/d3d8/caps/formats.h"
+#include "platform/d3d8/api/device.h"
 #include "platform/d3d8/api/resources.h"
 
 namespace d3d8 {
@@ -19,6 +20,11 @@ UINT FullChainLength(UINT width, UINT height) {
 
 Texture::Texture(Device* device, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : DeviceChild(device), usage_(usage), format_(format), pool_(pool) {}
+
+// Draws the device still holds may sample the pixels that go or change here.
+Texture::~Texture() {
+  if (Device* device = OwnerDevice()) device->SettleDrawsSampling(view_);
+}
 
 Texture* Texture::Create(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                          D3DPOOL pool, HRESULT* result) {
@@ -105,6 +111,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surfaceLevel) {
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD /*flags*/) {
   if (level >= levels_.size() || levels_[level].locked) return D3DERR_INVALIDCALL;
+  if (Device* device = OwnerDevice()) device->SettleDrawsSampling(view_);
   Level& l = levels_[level];
   HRESULT hr = LockPixelRect(l.Pixels(), l.pitch, caps::BytesPerPixel(format_), static_cast<int>(l.width),
                              static_cast<int>(l.height), rect, lockedRect);

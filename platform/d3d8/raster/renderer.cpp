@@ -1,15 +1,18 @@
-// The Renderer: runs a draw's stages (assembly, clipping, setup on the calling side in chunks;
-// rasterisation in screen tiles on every thread), the clears and the resolve.
+// The Renderer: sets up and bins each draw when it is called (assembly, clipping, setup on the
+// calling side in chunks) and holds it; runs the frame's held draws tile by tile (the clear, the
+// draws, the resolve) when the pixels are needed.
 #include "platform/d3d8/raster/renderer.h"
 
 #include <sched.h>
 
 #include <algorithm>
+#include <span>
 
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/points_lines.h"
 #include "platform/d3d8/raster/primitive_assembly.h"
 #include "platform/d3d8/raster/raster.h"
+#include "platform/d3d8/raster/simd/simd_fill.h"
 #include "platform/d3d8/raster/target_storage.h"
 #include "platform/d3d8/raster/thread_pool.h"
 #include "platform/d3d8/raster/triangles.h"
@@ -33,25 +36,215 @@ int DefaultThreadCount() {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+// The resolved colour of a pixel whose samples all hold the stored word: the average of equal
+// samples is the sample.
+uint32_t ResolvedWord(const ColorBuffer::Impl& b, uint32_t word) {
+  if (b.samples == 1 && b.bytesPerPixel == 2) return R565ToArgb(word);
+  return FormatHasAlpha(b.format) ? word : word | 0xFF000000u;
+}
+
+template <typename T>
+size_t CapacityBytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
 }  // namespace
 
-struct Renderer::Impl {
-  Impl(int threads, PixelRoutines routines) : pool(threads), routines(routines) {}
-  ThreadPool pool;
-  PixelRoutines routines;
-  // The triangles (or points and lines) one setup task made, and for each tile the ones among
-  // them that touch it; kept between draws so that their storage is reused.
+struct Renderer::Impl final : HeldDraws {
+  Impl(int threads, PixelRoutines routines, size_t frameBytes)
+      : pool(threads), routines(routines), frameBytes(frameBytes) {}
+  ~Impl() { Release(); }
+
+  // The triangles (or points and lines) one setup task made, and for each tile they touch the
+  // ones that touch it.
   struct Chunk {
     std::vector<Triangle> triangles;
     std::vector<PointOrLine> pointsLines;
-    std::vector<std::vector<uint32_t>> bins;
+    int tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;  // the tiles touched: [tx0, tx1) x [ty0, ty1)
+    // Per tile of that box, row by row, where its primitives start in `binned`; one more entry
+    // ends the last.
+    std::vector<uint32_t> binStart;
+    std::vector<uint32_t> binned;  // indices into triangles or pointsLines, tile by tile, in submission order
+
+    void Bin();
+    std::span<const uint32_t> TrianglesOf(int tx, int ty) const {
+      if (tx < tx0 || tx >= tx1 || ty < ty0 || ty >= ty1) return {};
+      const size_t box = static_cast<size_t>(ty - ty0) * (tx1 - tx0) + (tx - tx0);
+      return {binned.data() + binStart[box], binned.data() + binStart[box + 1]};
+    }
+    size_t Bytes() const {
+      return CapacityBytes(triangles) + CapacityBytes(pointsLines) + CapacityBytes(binStart) + CapacityBytes(binned);
+    }
   };
+  // A held draw: its own copy of the state, and its chunks [firstChunk, endChunk).
+  struct HeldDraw {
+    DrawState state;
+    RasterTarget target;
+    const SamplePattern* pattern;
+    bool triangles;  // else points or lines
+    int firstChunk, endChunk;
+  };
+  // What each tile does after the held draws.
+  struct TileEnd {
+    bool fillColor = false, fillDepth = false;  // a tile still waiting takes its clear
+    uint32_t* argb = nullptr;  // a tile that no longer waits resolves into these rows
+    int pitchWords = 0;
+  };
+
+  void RunHeldDraws() override { RunTiles(color, depth, TileEnd{}); }
+  // Every tile of the buffers (either may be null): the held draws when they write them, then `end`.
+  void RunTiles(ColorBuffer::Impl* cb, DepthBuffer::Impl* db, const TileEnd& end);
+  bool Holds(const ColorBuffer::Impl* cb, const DepthBuffer::Impl* db) const {
+    return (cb && cb == color) || (db && db == depth);
+  }
+  // The rest of a resolve into `argb` after RunTiles, in bands of rows: the tiles still waiting
+  // take the resolved clear colour, and every row goes onto the surface when there is one.
+  // Row by row, since that part only streams through memory.
+  void FinishResolve(const ColorBuffer::Impl& b, uint32_t* argb, int pitchWords, const ResolveSurface* surface,
+                     const ViewPlacement* placement);
+  // Lets go of the held draws and of the buffers.
+  void Release();
+
+  ThreadPool pool;
+  PixelRoutines routines;
+  const size_t frameBytes;
+  // The frame: draws held since the pixels were last needed, all into one colour buffer and at
+  // most one depth buffer. Chunks past usedChunks keep their storage for the next draws.
+  ColorBuffer::Impl* color = nullptr;
+  DepthBuffer::Impl* depth = nullptr;
+  std::vector<HeldDraw> draws;
   std::vector<Chunk> chunks;
+  int usedChunks = 0;
+  size_t heldBytes = 0;  // what the held draws and their chunks take
   std::vector<ProjectedVertex> projected;  // the draw's vertices, each converted once
 };
 
-Renderer::Renderer(int threadCount, PixelRoutines routines)
-    : impl_(std::make_unique<Impl>(threadCount > 0 ? threadCount : DefaultThreadCount(), routines)) {}
+void Renderer::Impl::Chunk::Bin() {
+  binned.clear();
+  // A chunk holds one kind: a draw is of triangles, of lines or of points.
+  const uint32_t count = static_cast<uint32_t>(triangles.size() + pointsLines.size());
+  const auto extent = [&](uint32_t i) -> const Triangle& {
+    return triangles.empty() ? pointsLines[i].planes : triangles[i];
+  };
+  if (count == 0) {
+    tx0 = ty0 = tx1 = ty1 = 0;
+    binStart.assign(1, 0);
+    return;
+  }
+  tx0 = ty0 = INT32_MAX;
+  tx1 = ty1 = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Triangle& t = extent(i);
+    tx0 = std::min(tx0, t.minX / kTileSize);
+    ty0 = std::min(ty0, t.minY / kTileSize);
+    tx1 = std::max(tx1, t.maxX / kTileSize + 1);
+    ty1 = std::max(ty1, t.maxY / kTileSize + 1);
+  }
+  const int boxWidth = tx1 - tx0;
+  binStart.assign(static_cast<size_t>(boxWidth) * (ty1 - ty0) + 1, 0);
+  auto eachTile = [&](const Triangle& t, auto visit) {
+    for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
+      for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) visit((ty - ty0) * boxWidth + (tx - tx0));
+    }
+  };
+  // Counted, summed to where each tile's list ends, then filled from the back so that each
+  // list comes out in submission order and binStart ends up at the starts.
+  for (uint32_t i = 0; i < count; ++i) eachTile(extent(i), [&](int box) { ++binStart[box + 1]; });
+  for (size_t i = 1; i < binStart.size(); ++i) binStart[i] += binStart[i - 1];
+  binned.resize(binStart.back());
+  for (size_t i = 0; i < binStart.size() - 1; ++i) binStart[i] = binStart[i + 1];
+  for (uint32_t i = count; i-- > 0;) eachTile(extent(i), [&](int box) { binned[--binStart[box]] = i; });
+}
+
+void Renderer::Impl::Release() {
+  if (color) color->pending.held = nullptr;
+  if (depth) depth->pending.held = nullptr;
+  color = nullptr;
+  depth = nullptr;
+  draws.clear();
+  usedChunks = 0;
+  heldBytes = 0;
+}
+
+void Renderer::Impl::RunTiles(ColorBuffer::Impl* cb, DepthBuffer::Impl* db, const TileEnd& end) {
+  const bool withDraws = !draws.empty() && Holds(cb, db);
+  if (withDraws && ((cb && cb != color) || (db && db != depth))) {
+    RunHeldDraws();  // the frame's own buffers first, then the ones asked for
+    RunTiles(cb, db, end);
+    return;
+  }
+  if (withDraws) {
+    cb = color;  // the draws write both
+    if (depth) db = depth;
+  }
+  const int tilesX = std::max(cb ? cb->pending.tilesX : 0, db ? db->pending.tilesX : 0);
+  const int colorRows = cb ? (cb->height + kTileSize - 1) / kTileSize : 0;
+  const int depthRows = db ? (db->height + kTileSize - 1) / kTileSize : 0;
+  const int tilesY = std::max(colorRows, depthRows);
+  const bool colorWaits = cb && cb->pending.any, depthWaits = db && db->pending.any;
+  pool.Run(tilesX * tilesY, [&](int tile) {
+    const int tx = tile % tilesX, ty = tile / tilesX;
+    const int colorTile = cb ? cb->pending.At(tx, ty) : -1;
+    const int depthTile = db ? db->pending.At(tx, ty) : -1;
+    const PixelRect rect{tx * kTileSize, ty * kTileSize, (tx + 1) * kTileSize, (ty + 1) * kTileSize};
+    if (withDraws) {
+      for (const HeldDraw& d : draws) {
+        const DrawState& s = d.state;
+        const PixelRect clipped{std::max(rect.x0, s.x0), std::max(rect.y0, s.y0), std::min(rect.x1, s.x1),
+                                std::min(rect.y1, s.y1)};
+        if (clipped.x0 >= clipped.x1 || clipped.y0 >= clipped.y1) continue;
+        for (int c = d.firstChunk; c < d.endChunk; ++c) {
+          const Chunk& chunk = chunks[c];
+          const std::span<const uint32_t> bin = chunk.TrianglesOf(tx, ty);
+          if (bin.empty()) continue;
+          // The tile takes its clear where a draw first reaches it, on this thread.
+          if (colorWaits) cb->FillTile(colorTile);
+          if (d.target.depth && depthWaits && depthTile >= 0) db->FillTile(depthTile);
+          for (uint32_t index : bin) {
+            if (d.triangles) {
+              RasterTriangle(MakeTriangleContext(s, chunk.triangles[index], *d.pattern), d.target, clipped);
+            } else {
+              const PointOrLine& p = chunk.pointsLines[index];
+              RasterPointOrLine(MakeTriangleContext(s, p.planes, *d.pattern), p, d.target, clipped);
+            }
+          }
+        }
+      }
+    }
+    if (end.fillColor && colorTile >= 0 && colorWaits) cb->FillTile(colorTile);
+    if (end.fillDepth && depthTile >= 0 && depthWaits) db->FillTile(depthTile);
+    if (end.argb && colorTile >= 0 && !(colorWaits && cb->pending.waiting[colorTile])) {
+      ResolveRectToArgb(*cb, rect.x0, rect.y0, std::min(rect.x1, cb->width), std::min(rect.y1, cb->height), end.argb,
+                        end.pitchWords);
+    }
+  });
+  if (colorWaits) cb->pending.Recount();
+  if (depthWaits) db->pending.Recount();
+  if (withDraws) Release();
+}
+
+void Renderer::Impl::FinishResolve(const ColorBuffer::Impl& b, uint32_t* argb, int pitchWords,
+                                   const ResolveSurface* surface, const ViewPlacement* placement) {
+  const std::vector<int> columns = surface ? NearestColumns(*placement, b.width) : std::vector<int>{};
+  const uint32_t word = ResolvedWord(b, b.clearWord);
+  constexpr int kBand = 16;  // a divisor of kTileSize: a band lies in one row of tiles
+  pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
+    const int y0 = band * kBand, y1 = std::min(b.height, y0 + kBand);
+    if (b.pending.any) {
+      for (int tx = 0; tx < b.pending.tilesX; ++tx) {
+        if (!b.pending.waiting[b.pending.At(tx, y0 / kTileSize)]) continue;
+        const int x0 = tx * kTileSize, x1 = std::min(b.width, x0 + kTileSize);
+        for (int y = y0; y < y1; ++y) {
+          FillWords(argb + static_cast<ptrdiff_t>(y) * pitchWords + x0, static_cast<size_t>(x1 - x0), word);
+        }
+      }
+    }
+    if (surface) ShowRowsOnSurface(b, argb, *surface, *placement, columns.data(), y0, y1);
+  });
+}
+
+Renderer::Renderer(int threadCount, PixelRoutines routines, size_t frameBytes)
+    : impl_(std::make_unique<Impl>(threadCount > 0 ? threadCount : DefaultThreadCount(), routines, frameBytes)) {}
 Renderer::~Renderer() = default;
 
 void Renderer::SetThreadCount(int threadCount) {
@@ -60,11 +253,15 @@ void Renderer::SetThreadCount(int threadCount) {
 }
 int Renderer::ThreadCount() const { return impl_->pool.Size(); }
 
+size_t Renderer::HeldBytes() const { return impl_->heldBytes; }
+
 void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                      DWORD stencil, ColorBuffer* colorBuffer, DepthBuffer* depthBuffer) {
   ColorBuffer::Impl* cb = (flags & D3DCLEAR_TARGET) && colorBuffer ? colorBuffer->impl() : nullptr;
   DepthBuffer::Impl* db = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depthBuffer ? depthBuffer->impl() : nullptr;
   if (!cb && !db) return;
+  // The held draws come before the clear: they reach the pixels first.
+  if (impl_->Holds(cb, db)) impl_->RunHeldDraws();
   // The viewport bounds every clear; rectangles cut it further.
   const D3DVIEWPORT8& vp = state.viewport;
   const int64_t vx0 = vp.X, vy0 = vp.Y, vx1 = vx0 + vp.Width, vy1 = vy0 + vp.Height;
@@ -130,48 +327,56 @@ void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects
 }
 
 void Renderer::Settle(const ColorBuffer* colorBuffer, const DepthBuffer* depthBuffer) {
-  ColorBuffer::Impl* cb = colorBuffer && colorBuffer->impl()->pending.any ? colorBuffer->impl() : nullptr;
-  DepthBuffer::Impl* db = depthBuffer && depthBuffer->impl()->pending.any ? depthBuffer->impl() : nullptr;
-  const int colorTiles = cb ? cb->pending.Count() : 0;
-  const int depthTiles = db ? db->pending.Count() : 0;
-  impl_->pool.Run(colorTiles + depthTiles, [&](int i) {
-    if (i < colorTiles) {
-      cb->FillTile(i);
-    } else {
-      db->FillTile(i - colorTiles);
-    }
-  });
-  if (cb) cb->pending.any = false;
-  if (db) db->pending.any = false;
+  ColorBuffer::Impl* cb = colorBuffer ? colorBuffer->impl() : nullptr;
+  DepthBuffer::Impl* db = depthBuffer ? depthBuffer->impl() : nullptr;
+  if (!impl_->Holds(cb, db) && !(cb && cb->pending.any) && !(db && db->pending.any)) return;
+  Impl::TileEnd end;
+  end.fillColor = cb != nullptr;
+  end.fillDepth = db != nullptr;
+  impl_->RunTiles(cb, db, end);
 }
+
+void Renderer::SettleReadersOf(const TextureView& texture) {
+  Impl& m = *impl_;
+  for (const Impl::HeldDraw& d : m.draws) {
+    for (int i = 0; i < d.state.stageCount; ++i) {
+      if (d.state.stages[i].texture == &texture) {
+        m.RunHeldDraws();
+        return;
+      }
+    }
+  }
+}
+
+void Renderer::Finish() { impl_->RunHeldDraws(); }
 
 void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer* target, DepthBuffer* depth) {
   if (!target || !call.vertices || call.vertexCount == 0) return;
-  const DrawState s = DeriveDrawState(state, *target, depth, impl_->routines);
+  Impl& m = *impl_;
+  const DrawState s = DeriveDrawState(state, *target, depth, m.routines);
   if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
   const bool triangles = TriangleCount(call) != 0;
   const uint32_t lines = LineCount(call);
   const uint32_t count = triangles ? TriangleCount(call) : lines ? lines : PointCount(call);
   if (count == 0) return;
+  const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
+  // A frame holds draws into one colour and one depth buffer.
+  if (!m.draws.empty() && (rt.color != m.color || (rt.depth && m.depth && rt.depth != m.depth))) m.RunHeldDraws();
 
   // Assembly, clipping, setup and binning in chunks of the draw; a tile reads the chunks in
   // order, so it sees its primitives in submission order.
-  Impl& m = *impl_;
-  const int tilesX = (s.x1 + kTileSize - 1) / kTileSize, tilesY = (s.y1 + kTileSize - 1) / kTileSize;
-  const int tileCount = tilesX * tilesY;
   const int chunkCount = static_cast<int>((count + kSetupChunk - 1) / kSetupChunk);
-  if (static_cast<int>(m.chunks.size()) < chunkCount) m.chunks.resize(chunkCount);
+  const int firstChunk = m.usedChunks;
+  if (static_cast<int>(m.chunks.size()) < firstChunk + chunkCount) m.chunks.resize(firstChunk + chunkCount);
   if (m.projected.size() < call.vertexCount) m.projected.resize(call.vertexCount);
   m.pool.Run(static_cast<int>((call.vertexCount + kProjectChunk - 1) / kProjectChunk), [&](int c) {
     const uint32_t first = static_cast<uint32_t>(c) * kProjectChunk;
     ProjectVertices(s, call, first, std::min<uint32_t>(call.vertexCount, first + kProjectChunk), m.projected.data());
   });
   m.pool.Run(chunkCount, [&](int c) {
-    Impl::Chunk& chunk = m.chunks[c];
+    Impl::Chunk& chunk = m.chunks[firstChunk + c];
     chunk.triangles.clear();
     chunk.pointsLines.clear();
-    if (static_cast<int>(chunk.bins.size()) < tileCount) chunk.bins.resize(tileCount);
-    for (int i = 0; i < tileCount; ++i) chunk.bins[i].clear();
     const uint32_t first = static_cast<uint32_t>(c) * kSetupChunk;
     const uint32_t last = std::min(count, first + kSetupChunk);
     for (uint32_t i = first; i < last; ++i) {
@@ -183,67 +388,41 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
         PreparePoint(s, call, m.projected.data(), i, &chunk.pointsLines);
       }
     }
-    auto bin = [&](const Triangle& t, uint32_t i) {
-      for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
-        for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) chunk.bins[ty * tilesX + tx].push_back(i);
-      }
-    };
-    for (uint32_t i = 0; i < chunk.triangles.size(); ++i) bin(chunk.triangles[i], i);
-    for (uint32_t i = 0; i < chunk.pointsLines.size(); ++i) bin(chunk.pointsLines[i].planes, i);
+    chunk.Bin();
   });
-
-  const RasterTarget rt{target->impl(), (s.depth.test || s.stencil.enable) && depth ? depth->impl() : nullptr};
-  const SamplePattern& pattern = triangles ? CoveragePattern(s) : CentrePattern();
-  // A tile still waiting for a clear takes it here, on the thread that draws it.
-  PendingTiles* colorPending = rt.color->pending.any ? &rt.color->pending : nullptr;
-  PendingTiles* depthPending = rt.depth && rt.depth->pending.any ? &rt.depth->pending : nullptr;
-  m.pool.Run(tileCount, [&](int tile) {
-    const int tx = tile % tilesX, ty = tile / tilesX;
-    if (colorPending) {
-      if (const int own = colorPending->At(tx, ty); own >= 0) rt.color->FillTile(own);
-    }
-    if (depthPending) {
-      if (const int own = depthPending->At(tx, ty); own >= 0) rt.depth->FillTile(own);
-    }
-    const PixelRect rect{std::max(tx * kTileSize, s.x0), std::max(ty * kTileSize, s.y0),
-                         std::min((tx + 1) * kTileSize, s.x1), std::min((ty + 1) * kTileSize, s.y1)};
-    for (int c = 0; c < chunkCount; ++c) {
-      const Impl::Chunk& chunk = m.chunks[c];
-      for (uint32_t index : chunk.bins[tile]) {
-        if (triangles) {
-          const TriangleContext ctx = MakeTriangleContext(s, chunk.triangles[index], pattern);
-          RasterTriangle(ctx, rt, rect);
-        } else {
-          const PointOrLine& p = chunk.pointsLines[index];
-          RasterPointOrLine(MakeTriangleContext(s, p.planes, pattern), p, rt, rect);
-        }
-      }
-    }
-  });
-  if (colorPending) colorPending->Recount();
-  if (depthPending) depthPending->Recount();
+  // Held from here on: a failure above leaves the frame as it was.
+  m.draws.push_back(Impl::HeldDraw{s, rt, triangles ? &CoveragePattern(s) : &CentrePattern(), triangles, firstChunk,
+                                   firstChunk + chunkCount});
+  m.usedChunks = firstChunk + chunkCount;
+  m.heldBytes += sizeof(Impl::HeldDraw);
+  for (int c = firstChunk; c < m.usedChunks; ++c) m.heldBytes += m.chunks[c].Bytes();
+  m.color = rt.color;
+  rt.color->pending.held = &m;
+  if (rt.depth) {
+    m.depth = rt.depth;
+    rt.depth->pending.held = &m;
+  }
+  if (m.heldBytes > m.frameBytes) m.RunHeldDraws();
 }
 
 void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
-  Settle(&buffer, nullptr);
-  const ColorBuffer::Impl& b = *buffer.impl();
-  constexpr int kBand = 16;
-  impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
-    for (int y = band * kBand; y < std::min(b.height, (band + 1) * kBand); ++y) {
-      ResolveRowToArgb(b, y, reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(argb) + static_cast<size_t>(y) * pitchBytes));
-    }
-  });
+  Impl::TileEnd end;
+  end.argb = argb;
+  end.pitchWords = pitchBytes / 4;
+  impl_->RunTiles(buffer.impl(), nullptr, end);
+  impl_->FinishResolve(*buffer.impl(), argb, end.pitchWords, nullptr, nullptr);
 }
 
 void Renderer::ResolveToSurface(const ColorBuffer& buffer, uint32_t* frame, const ResolveSurface& surface,
                                 const ViewPlacement& placement) {
-  Settle(&buffer, nullptr);
   const ColorBuffer::Impl& b = *buffer.impl();
-  const std::vector<int> columns = NearestColumns(placement, b.width);
-  constexpr int kBand = 16;
-  impl_->pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
-    ResolveRowsToSurface(b, frame, surface, placement, columns.data(), band * kBand, std::min(b.height, (band + 1) * kBand));
-  });
+  Impl::TileEnd end;
+  end.argb = frame;
+  end.pitchWords = b.width;
+  // A frame whose stored rows are the surface's pixels is copied from the rows: they must hold the clear.
+  end.fillColor = b.samples == 1 && b.format == surface.storedAs && placement.width == b.width;
+  impl_->RunTiles(buffer.impl(), nullptr, end);
+  impl_->FinishResolve(b, frame, b.width, &surface, &placement);
 }
 
 }  // namespace d3d8::raster

@@ -31,13 +31,12 @@ void AverageRow(const uint32_t* s, int width, int n, uint32_t* out) {
   for (int x = 0; x < width; ++x) out[x] = AverageSamples<kSamples>(s + static_cast<size_t>(x) * n, n);
 }
 
-}  // namespace
-
-void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
-  const int w = buffer.width;
+// Pixels [x0, x1) of row y, pixel x0 to out[0].
+void ResolveSpanToArgb(const ColorBuffer::Impl& buffer, int y, int x0, int x1, uint32_t* out) {
+  const int w = x1 - x0;
   if (buffer.samples > 1) {
-    const uint32_t* s = buffer.SampleRow(y);
     const int n = buffer.samples;
+    const uint32_t* s = buffer.SampleRow(y) + static_cast<size_t>(x0) * n;
     // The common counts get loops of fixed length.
     switch (n) {
       case 2: AverageRow<2>(s, w, n, out); break;
@@ -50,12 +49,25 @@ void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
   }
   const uint8_t* row = buffer.Row(y);
   if (buffer.format == D3DFMT_R5G6B5) {
-    const uint16_t* p = reinterpret_cast<const uint16_t*>(row);
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(row) + x0;
     for (int x = 0; x < w; ++x) out[x] = R565ToArgb(p[x]);
   } else {
-    const uint32_t* p = reinterpret_cast<const uint32_t*>(row);
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(row) + x0;
     const uint32_t alpha = FormatHasAlpha(buffer.format) ? 0 : 0xFF000000u;
     for (int x = 0; x < w; ++x) out[x] = p[x] | alpha;
+  }
+}
+
+}  // namespace
+
+void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
+  ResolveSpanToArgb(buffer, y, 0, buffer.width, out);
+}
+
+void ResolveRectToArgb(const ColorBuffer::Impl& buffer, int x0, int y0, int x1, int y1, uint32_t* frame,
+                       int pitchWords) {
+  for (int y = y0; y < y1; ++y) {
+    ResolveSpanToArgb(buffer, y, x0, x1, frame + static_cast<ptrdiff_t>(y) * pitchWords + x0);
   }
 }
 
@@ -86,6 +98,12 @@ int FirstShowing(int row, int scaledSize, int size) {
 
 void ResolveRowsToSurface(const ColorBuffer::Impl& buffer, uint32_t* frame, const ResolveSurface& surface,
                           const ViewPlacement& placement, const int* columns, int firstRow, int endRow) {
+  ResolveRectToArgb(buffer, 0, firstRow, buffer.width, endRow, frame, buffer.width);
+  ShowRowsOnSurface(buffer, frame, surface, placement, columns, firstRow, endRow);
+}
+
+void ShowRowsOnSurface(const ColorBuffer::Impl& buffer, const uint32_t* frame, const ResolveSurface& surface,
+                       const ViewPlacement& placement, const int* columns, int firstRow, int endRow) {
   const size_t bytesPerPixel = static_cast<size_t>(surface.bytesPerPixel);
   const size_t rowBytes = static_cast<size_t>(surface.width) * bytesPerPixel;
   const auto surfaceRow = [&](int y) { return surface.pixels + static_cast<ptrdiff_t>(y) * surface.pitch; };
@@ -104,8 +122,7 @@ void ResolveRowsToSurface(const ColorBuffer::Impl& buffer, uint32_t* frame, cons
   scaled.resize(static_cast<size_t>(placement.width));
   int y = placement.y + FirstShowing(firstRow, placement.height, buffer.height);
   for (int row = firstRow; row < endRow; ++row) {
-    uint32_t* argb = frame + static_cast<size_t>(row) * buffer.width;
-    ResolveRowToArgb(buffer, row, argb);
+    const uint32_t* argb = frame + static_cast<size_t>(row) * buffer.width;
     const int end = placement.y + FirstShowing(row + 1, placement.height, buffer.height);
     if (y == end) continue;  // a frame row no surface row shows
     const uint32_t* shown = argb;

@@ -27,6 +27,11 @@ int FirstShowing(int row, int scaledSize, int size);
 // One row of the box-filtered resolve into 0xAARRGGBB words.
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
 
+// Pixels [x0, x1) x [y0, y1) box-filtered into 0xAARRGGBB, pixel (x, y) to frame[y * pitchWords + x].
+// The tiles inside the rectangle must have taken their clear: it does not settle.
+void ResolveRectToArgb(const ColorBuffer::Impl& buffer, int x0, int y0, int x1, int y1, uint32_t* frame,
+                       int pitchWords);
+
 // The surface a frame is shown on, as the resolve sees it: rows of pixels in a layout the caller
 // knows, which `pack` fills from 0xAARRGGBB words (`packer` is its own argument). Black is all bits
 // 0. `storedAs` names the render-target format whose stored rows are the surface's pixels as they
@@ -50,6 +55,9 @@ struct ResolveSurface {
 // memory, so callers may split the rows over threads.
 void ResolveRowsToSurface(const ColorBuffer::Impl& buffer, uint32_t* frame, const ResolveSurface& surface,
                           const ViewPlacement& placement, const int* columns, int firstRow, int endRow);
+// The same from frame rows already resolved.
+void ShowRowsOnSurface(const ColorBuffer::Impl& buffer, const uint32_t* frame, const ResolveSurface& surface,
+                       const ViewPlacement& placement, const int* columns, int firstRow, int endRow);
 std::vector<int> NearestColumns(const ViewPlacement& placement, int width);
 
 }  // namespace d3d8::raster

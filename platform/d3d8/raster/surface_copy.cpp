@@ -65,6 +65,7 @@ void CopyPixels(const ImageRows& source, int sx, int sy, const ImageRows& destin
 
 void ResolvePixels(const ColorBuffer& source, int sx, int sy, const ImageRows& destination, int dx, int dy,
                    int width, int height, uint32_t* scratch) {
+  source.impl()->Settle();  // the draws held for it and the clears waiting in its tiles
   for (int row = 0; row < height; ++row) {
     ResolveRowToArgb(*source.impl(), sy + row, scratch);
     EncodeRow(scratch + sx, width, destination.format, PixelAt(destination, dx, dy + row));

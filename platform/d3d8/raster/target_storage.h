@@ -14,11 +14,22 @@ namespace d3d8::raster {
 // first drawn (then filled on the thread that draws it, while it is in cache) or read.
 constexpr int kTileSize = 64;
 
-// The tiles of a buffer that still wait for its last clear.
+// Whoever holds draws into a buffer that have not reached its pixels yet (the renderer's frame,
+// recorded until something needs the pixels).
+class HeldDraws {
+ public:
+  virtual void RunHeldDraws() = 0;  // every held draw reaches the pixels; the holder lets go
+
+ protected:
+  ~HeldDraws() = default;
+};
+
+// The tiles of a buffer that still wait for its last clear, and the draws held for it.
 struct PendingTiles {
   std::vector<uint8_t> waiting;  // per tile, row by row: 1 while the tile waits
   int tilesX = 0;
   bool any = false;  // some tile waits
+  HeldDraws* held = nullptr;  // set while draws into the buffer are held
 
   void Size(int width, int height) {
     tilesX = (width + kTileSize - 1) / kTileSize;
@@ -57,7 +68,7 @@ struct ColorBuffer::Impl {
   // Every sample of columns [x0, x1) of row y set to a StoredWord.
   void FillRow(int y, int x0, int x1, uint32_t word);
   void FillTile(int tile);  // a waiting tile takes the clear and waits no more
-  void Settle();            // every waiting tile filled, on this thread
+  void Settle();            // every held draw run and every waiting tile filled
 
   uint32_t* SampleRow(int y) { return sampled.data() + static_cast<size_t>(y) * width * samples; }
   const uint32_t* SampleRow(int y) const { return sampled.data() + static_cast<size_t>(y) * width * samples; }
@@ -85,7 +96,7 @@ struct DepthBuffer::Impl {
   // Every sample of columns [x0, x1) of row y set: the depth, the stencil, or both.
   void FillRow(int y, int x0, int x1, const uint32_t* depthValue, const uint8_t* stencilValue);
   void FillTile(int tile);
-  void Settle();
+  void Settle();  // every held draw run and every waiting tile filled
 
   uint32_t* DepthRow(int y) { return depth.data() + static_cast<size_t>(y) * width * samples; }
   uint8_t* StencilRow(int y) { return stencil.data() + static_cast<size_t>(y) * width * samples; }

@@ -31,7 +31,10 @@ ColorBuffer::ColorBuffer(int width, int height, D3DFORMAT format, int samples) :
   b.pending.Size(b.width, b.height);
 }
 
-ColorBuffer::~ColorBuffer() = default;
+// Draws held for a buffer that goes away are run first: they may have written another buffer too.
+ColorBuffer::~ColorBuffer() {
+  if (impl_->pending.held) impl_->pending.held->RunHeldDraws();
+}
 int ColorBuffer::Width() const { return impl_->width; }
 int ColorBuffer::Height() const { return impl_->height; }
 D3DFORMAT ColorBuffer::Format() const { return impl_->format; }
@@ -83,6 +86,7 @@ void ColorBuffer::Impl::FillTile(int tile) {
 }
 
 void ColorBuffer::Impl::Settle() {
+  if (pending.held) pending.held->RunHeldDraws();
   if (!pending.any) return;
   for (int tile = 0; tile < pending.Count(); ++tile) FillTile(tile);
   pending.any = false;
@@ -135,12 +139,15 @@ void DepthBuffer::Impl::FillTile(int tile) {
 }
 
 void DepthBuffer::Impl::Settle() {
+  if (pending.held) pending.held->RunHeldDraws();
   if (!pending.any) return;
   for (int tile = 0; tile < pending.Count(); ++tile) FillTile(tile);
   pending.any = false;
 }
 
-DepthBuffer::~DepthBuffer() = default;
+DepthBuffer::~DepthBuffer() {
+  if (impl_->pending.held) impl_->pending.held->RunHeldDraws();
+}
 int DepthBuffer::Width() const { return impl_->width; }
 int DepthBuffer::Height() const { return impl_->height; }
 D3DFORMAT DepthBuffer::Format() const { return impl_->format; }

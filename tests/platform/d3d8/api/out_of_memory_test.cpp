@@ -202,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                    return t.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 900, t.vertices.data(), sizeof(ScreenVertex));
                  },
                  E_OUTOFMEMORY, true},
+        // Memory runs out for a draw while the frame holds another: the frame is dropped whole.
+        Shortage{"DrawAfterAnotherHeldInTheFrame",
+                 [](OutOfMemoryTest& t) {
+                   t.device->BeginScene();
+                   const std::vector<ScreenVertex> quad = ScreenQuad(0, 0, 64, 48, kRed);
+                   ASSERT_EQ(t.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)),
+                             D3D_OK);
+                   t.vertices = ManyTriangles();
+                 },
+                 [](OutOfMemoryTest& t) {
+                   return t.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 900, t.vertices.data(), sizeof(ScreenVertex));
+                 },
+                 E_OUTOFMEMORY, true},
         Shortage{"SetLightAtANewIndex", nullptr,
                  [](OutOfMemoryTest& t) {
                    const D3DLIGHT8 light = WhiteLight();

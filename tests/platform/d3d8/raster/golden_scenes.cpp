@@ -51,6 +51,7 @@ void PerspectiveFloorTwoStages(Scene& scene) {
   };
   scene.Draw({clip(-1.2f, -1, 1, 0, 0), clip(1.2f, -1, 1, 3, 0), clip(-0.3f, 0.3f, 5, 0, 1), clip(0.3f, 0.3f, 5, 3, 1)},
              D3DPT_TRIANGLESTRIP, false);
+  scene.Finish();
 }
 
 // Antialiased edges (at 4 samples in the reference image), with an alpha-blended triangle over
@@ -91,6 +92,7 @@ void BlendedOverlayQuads(Scene& scene) {
   scene.state.stageState[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
   scene.state.stageState[0][D3DTSS_ALPHAARG2] = D3DTA_DIFFUSE;
   for (int i = 0; i < 6; ++i) scene.DrawQuad(2.0f + i * 10, 4, 10.0f + i * 10, 28, 0xFFFFFF00u);
+  scene.Finish();
 }
 
 // One-pixel points at whole, half and quarter pixel positions, four colours, over a grid of
@@ -186,6 +188,7 @@ void TableFog(Scene& scene, DWORD mode, float start, float end, float density) {
   std::vector<ShadedVertex> points;
   for (int i = 0; i < 16; ++i) points.push_back(ScreenVertex(2.0f + 4 * i, 29, i / 15.0f, 1, 0xFFFFFF00u));
   scene.Draw(points, D3DPT_POINTLIST);
+  scene.Finish();
 }
 
 void LinearTableFog(Scene& scene) { TableFog(scene, D3DFOG_LINEAR, 0.2f, 0.8f, 1.0f); }

@@ -251,6 +251,7 @@ TEST(PixelRoutines, RandomStatesAreTheGeneralRoutinesAtEveryLevel) {
         RandomState(rng, static_cast<Domain>(d % 3), textures, &scene.state);
         scene.Draw(RandomTriangles(rng, kWidth, kHeight, 10));
       }
+      scene.Finish();
     };
     ExpectSameAsTheGeneralRoutine("random states, seed " + std::to_string(seed), kWidth, kHeight, Targets(), draw,
                                   &taken);
@@ -339,6 +340,7 @@ TEST(PixelRoutines, SelectModulateDomainEdgesAreTheGeneralRoutinesAtEveryLevel) 
       scene.Clear(0xFF204060u, 0.6f);
       ApplyCase(c, &texture.view, &scene.state);
       scene.Draw(RandomTriangles(rng, kWidth, kHeight, 30));
+      scene.Finish();
     };
     // The cases are chosen to take the routine, and to draw over much of the screen.
     Scene scene(kWidth, kHeight);

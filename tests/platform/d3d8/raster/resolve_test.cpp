@@ -45,7 +45,7 @@ struct Case {
   ViewPlacement placement;
 };
 
-TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheRowsAreSplit) {
+TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheFrameIsSplit) {
   const Case kCases[] = {
       {8, 6, D3DFMT_X8R8G8B8, 8, 6, {0, 0, 8, 6}},          // 1:1
       {8, 6, D3DFMT_R5G6B5, 8, 6, {0, 0, 8, 6}},            // 1:1, rows copied as stored
@@ -55,6 +55,10 @@ TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheRowsAreSplit
       {24, 40, D3DFMT_X8R8G8B8, 70, 40, {11, 0, 24, 40}},   // bars left and right
       {24, 40, D3DFMT_A8R8G8B8, 7, 11, {1, 2, 5, 8}},       // smaller on every side
       {24, 40, D3DFMT_R5G6B5, 3, 90, {0, 30, 3, 40}},
+      // Frames of several tiles, which the Renderer shows tile by tile.
+      {150, 97, D3DFMT_R5G6B5, 150, 97, {0, 0, 150, 97}},
+      {150, 97, D3DFMT_X8R8G8B8, 230, 160, {9, 4, 211, 150}},
+      {150, 97, D3DFMT_A8R8G8B8, 101, 70, {20, 3, 70, 60}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.surfaceWidth << "x" << c.surfaceHeight);
@@ -84,7 +88,7 @@ TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheRowsAreSplit
       return wide ? argb & 0x00FFFFFFu : ArgbTo565(argb);
     };
 
-    // All rows at once, one row a call, and through the Renderer's threads.
+    // All rows at once, one row a call, and through the Renderer's tiles and threads.
     for (int split = 0; split < 3; ++split) {
       SCOPED_TRACE(split);
       std::vector<uint8_t> pixels(static_cast<size_t>(c.surfaceWidth) * c.surfaceHeight * bytes + 16, 0xAB);

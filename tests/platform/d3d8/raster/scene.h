@@ -34,6 +34,9 @@ struct Scene {
   // Two triangles covering [x0, x1] x [y0, y1] with u, v running 0..1 over it (pre-transformed).
   void DrawQuad(float x0, float y0, float x1, float y1, uint32_t argb = 0xFFFFFFFFu, float z = 0.5f);
 
+  // Runs the draws the renderer holds: a scene whose textures go before it is resolved ends
+  // with this, as the device runs them before a texture goes.
+  void Finish() { renderer->Finish(); }
   std::vector<uint32_t> Resolve() const;  // 0xAARRGGBB, row after row
   uint32_t Pixel(int x, int y) const;
   // The depth stored for a sample, in [0, 1].
