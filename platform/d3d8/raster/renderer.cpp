@@ -98,8 +98,9 @@ struct Renderer::Impl final : HeldDraws {
     return (cb && cb == color) || (db && db == depth);
   }
   // The rest of a resolve into `argb` after RunTiles, in bands of rows: the tiles still waiting
-  // take the resolved clear colour, and every row goes onto the surface when there is one.
-  // Row by row, since that part only streams through memory.
+  // take the resolved clear colour, single-sample pixels are converted (a copy, which gains
+  // nothing from the tiles' cache and streams better by rows), and every row goes onto the
+  // surface when there is one.
   void FinishResolve(const ColorBuffer::Impl& b, uint32_t* argb, int pitchWords, const ResolveSurface* surface,
                      const ViewPlacement* placement);
   // Lets go of the held draws and of the buffers.
@@ -230,13 +231,14 @@ void Renderer::Impl::FinishResolve(const ColorBuffer::Impl& b, uint32_t* argb, i
   constexpr int kBand = 16;  // a divisor of kTileSize: a band lies in one row of tiles
   pool.Run((b.height + kBand - 1) / kBand, [&](int band) {
     const int y0 = band * kBand, y1 = std::min(b.height, y0 + kBand);
-    if (b.pending.any) {
-      for (int tx = 0; tx < b.pending.tilesX; ++tx) {
-        if (!b.pending.waiting[b.pending.At(tx, y0 / kTileSize)]) continue;
-        const int x0 = tx * kTileSize, x1 = std::min(b.width, x0 + kTileSize);
+    for (int tx = 0; tx < b.pending.tilesX; ++tx) {
+      const int x0 = tx * kTileSize, x1 = std::min(b.width, x0 + kTileSize);
+      if (b.pending.any && b.pending.waiting[b.pending.At(tx, y0 / kTileSize)]) {
         for (int y = y0; y < y1; ++y) {
           FillWords(argb + static_cast<ptrdiff_t>(y) * pitchWords + x0, static_cast<size_t>(x1 - x0), word);
         }
+      } else if (b.samples == 1) {
+        ResolveRectToArgb(b, x0, y0, x1, y1, argb, pitchWords);
       }
     }
     if (surface) ShowRowsOnSurface(b, argb, *surface, *placement, columns.data(), y0, y1);
@@ -407,7 +409,7 @@ void Renderer::Draw(const DeviceState& state, const DrawCall& call, ColorBuffer*
 
 void Renderer::ResolveToArgb(const ColorBuffer& buffer, uint32_t* argb, int pitchBytes) {
   Impl::TileEnd end;
-  end.argb = argb;
+  end.argb = buffer.Samples() > 1 ? argb : nullptr;  // multisampled tiles resolve in cache
   end.pitchWords = pitchBytes / 4;
   impl_->RunTiles(buffer.impl(), nullptr, end);
   impl_->FinishResolve(*buffer.impl(), argb, end.pitchWords, nullptr, nullptr);
@@ -417,7 +419,7 @@ void Renderer::ResolveToSurface(const ColorBuffer& buffer, uint32_t* frame, cons
                                 const ViewPlacement& placement) {
   const ColorBuffer::Impl& b = *buffer.impl();
   Impl::TileEnd end;
-  end.argb = frame;
+  end.argb = b.samples > 1 ? frame : nullptr;  // multisampled tiles resolve in cache
   end.pitchWords = b.width;
   // A frame whose stored rows are the surface's pixels is copied from the rows: they must hold the clear.
   end.fillColor = b.samples == 1 && b.format == surface.storedAs && placement.width == b.width;
