@@ -78,7 +78,7 @@ PixelRoutine ChoosePixelRoutine(const DrawState& s, PixelRoutines routines) {
 }
 
 const SamplePattern& CentrePattern() {
-  static const SamplePattern kCentre{kMaxSamples, {0}, {0}};
+  static const SamplePattern kCentre{kMaxSamples, {0}, {0}, 0, 0, 0, 0};
   return kCentre;
 }
 

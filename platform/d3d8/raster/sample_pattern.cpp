@@ -48,7 +48,7 @@ constexpr int CellOffset(int c) { return 16 * c - 120; }
 struct PatternTable {
   SamplePattern patterns[kMaxSamples + 1];
   PatternTable() {
-    for (SamplePattern& p : patterns) p = SamplePattern{1, {0}, {0}};
+    for (SamplePattern& p : patterns) p = SamplePattern{1, {0}, {0}, 0, 0, 0, 0};
     for (const CellPattern& c : kCellPatterns) {
       SamplePattern& p = patterns[c.count];
       p.count = c.count;
@@ -56,6 +56,10 @@ struct PatternTable {
         p.dx[i] = CellOffset(c.cells[i].x);
         p.dy[i] = CellOffset(c.cells[i].y);
       }
+      p.minDx = *std::min_element(p.dx, p.dx + p.count);
+      p.maxDx = *std::max_element(p.dx, p.dx + p.count);
+      p.minDy = *std::min_element(p.dy, p.dy + p.count);
+      p.maxDy = *std::max_element(p.dy, p.dy + p.count);
     }
   }
 };

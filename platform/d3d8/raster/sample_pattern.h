@@ -17,6 +17,7 @@ struct SamplePattern {
   int count;
   int dx[kMaxSamples];
   int dy[kMaxSamples];
+  int minDx, maxDx, minDy, maxDy;  // the extremes of dx and dy over the samples
 };
 
 const SamplePattern& SamplePatternFor(int samples);

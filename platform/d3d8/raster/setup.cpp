@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/d3d8/raster/line_rules.h"
+#include "platform/d3d8/raster/pixel_routine.h"
 #include "platform/d3d8/raster/sample_pattern.h"
 
 namespace d3d8::raster {
@@ -122,10 +123,12 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const Shaded
     v[i] = &in[order[i]];
   }
 
-  // Pixels whose samples may fall inside: samples lie within half a pixel of the centre.
-  const int64_t half = kSubPixelOne / 2;
-  const int64_t minX = std::min({x[0], x[1], x[2]}) - half, maxX = std::max({x[0], x[1], x[2]}) + half;
-  const int64_t minY = std::min({y[0], y[1], y[2]}) - half, maxY = std::max({y[0], y[1], y[2]}) + half;
+  // Pixels whose samples may fall inside: the samples of pixel x lie at 256 x + dx for the
+  // pattern's dx, so the pixel can only be touched where one of them lies within the vertices'
+  // extent; likewise in y.
+  const SamplePattern& pattern = CoveragePattern(s);
+  const int64_t minX = std::min({x[0], x[1], x[2]}) - pattern.maxDx, maxX = std::max({x[0], x[1], x[2]}) - pattern.minDx;
+  const int64_t minY = std::min({y[0], y[1], y[2]}) - pattern.maxDy, maxY = std::max({y[0], y[1], y[2]}) - pattern.minDy;
   auto ceilDiv = [](int64_t a) { return (a >= 0) ? (a + kSubPixelOne - 1) >> kSubPixelBits : -((-a) >> kSubPixelBits); };
   auto floorDiv = [](int64_t a) { return a >> kSubPixelBits; };
   t->minX = static_cast<int>(std::max<int64_t>(ceilDiv(minX), s.x0));
