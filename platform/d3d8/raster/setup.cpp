@@ -97,16 +97,15 @@ ScreenVertex ToScreen(const DrawState& s, const ShadedVertex& v, bool pretransfo
                       s.minZ + v.position[2] * q * (s.maxZ - s.minZ), q, &v};
 }
 
-bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const ShadedVertex& provoking, Triangle* t) {
-  for (const ScreenVertex& v : in) {
-    if (!UsableVertex(v)) return false;
-  }
-  // Snap to 1/256 pixel.
-  int64_t X[3], Y[3];
-  for (int i = 0; i < 3; ++i) {
-    X[i] = Snap(in[i].x);
-    Y[i] = Snap(in[i].y);
-  }
+FixedPosition Fix(const ScreenVertex& v) {
+  if (!UsableVertex(v)) return FixedPosition{false, 0, 0};
+  return FixedPosition{true, Snap(v.x), Snap(v.y)};
+}
+
+bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&in)[3], const FixedPosition* const (&p)[3],
+                   const ShadedVertex& provoking, Triangle* t) {
+  if (!p[0]->usable || !p[1]->usable || !p[2]->usable) return false;
+  const int64_t X[3] = {p[0]->x, p[1]->x, p[2]->x}, Y[3] = {p[0]->y, p[1]->y, p[2]->y};
   // With y down, a positive area is a triangle that looks clockwise on screen.
   const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
   if (area == 0) return false;
@@ -120,7 +119,7 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex (&in)[3], const Shaded
   for (int i = 0; i < 3; ++i) {
     x[i] = X[order[i]];
     y[i] = Y[order[i]];
-    v[i] = &in[order[i]];
+    v[i] = in[order[i]];
   }
 
   // Pixels whose samples may fall inside: the samples of pixel x lie at 256 x + dx for the

@@ -53,9 +53,19 @@ struct Triangle {
 // z_s = MinZ + z/w (MaxZ - MinZ)), or of a pre-transformed one.
 ScreenVertex ToScreen(const DrawState& state, const ShadedVertex& v, bool pretransformed);
 
-// False when the triangle draws nothing: culled, degenerate, outside the viewport, or with
-// coordinates that are not finite or too large for fixed point.
-bool SetupTriangle(const DrawState& state, const ScreenVertex (&v)[3], const ShadedVertex& provoking, Triangle* out);
+// A screen vertex's position snapped to fixed point (1/256 pixel), found once for every triangle
+// that shares the vertex; usable is false (and x, y unset) where setup cannot take the vertex:
+// its values are not finite, 1/w is not above 0, or it lies too far out for fixed point.
+struct FixedPosition {
+  bool usable;
+  int64_t x, y;
+};
+FixedPosition Fix(const ScreenVertex& v);
+
+// False when the triangle draws nothing: culled, degenerate, outside the viewport, or with a
+// vertex that is not usable. p[k] is v[k]'s fixed position.
+bool SetupTriangle(const DrawState& state, const ScreenVertex* const (&v)[3], const FixedPosition* const (&p)[3],
+                   const ShadedVertex& provoking, Triangle* out);
 
 // A line's ends snapped to fixed point and its planes: values along the line's major axis, constant
 // across it; the box is the pixels it may draw and the edges are not set. False as for triangles.

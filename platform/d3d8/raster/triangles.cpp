@@ -15,17 +15,23 @@ bool FinitePosition(const ShadedVertex& v) {
          std::isfinite(v.position[3]);
 }
 
+ProjectedVertex Projected(const ScreenVertex& screen) { return ProjectedVertex{0, screen, Fix(screen)}; }
+
 ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretransformed) {
-  if (pretransformed) return ProjectedVertex{0, ToScreen(s, v, true)};
+  if (pretransformed) return Projected(ToScreen(s, v, true));
   const uint32_t code = FinitePosition(v) ? Outcode(v.position) : kNotFinite;
-  if (code != 0) return ProjectedVertex{code, ScreenVertex{0, 0, 0, 0, &v}};
-  return ProjectedVertex{0, ToScreen(s, v, false)};
+  if (code != 0) return ProjectedVertex{code, ScreenVertex{0, 0, 0, 0, &v}, FixedPosition{false, 0, 0}};
+  return Projected(ToScreen(s, v, false));
 }
 
-void SetupInto(const DrawState& s, const ScreenVertex (&sv)[3], const ShadedVertex& provoking,
+// p: three vertices with outcode 0.
+void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
                std::vector<Triangle>* out) {
   Triangle t;
-  if (SetupTriangle(s, sv, provoking, &t)) out->push_back(t);
+  if (SetupTriangle(s, {&p[0]->screen, &p[1]->screen, &p[2]->screen}, {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed},
+                    provoking, &t)) {
+    out->push_back(t);
+  }
 }
 
 // Triangle v of the call, its vertices projected as p.
@@ -35,7 +41,7 @@ void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const Projec
   if ((codes[0] | codes[1] | codes[2]) & kNotFinite) return;
   if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
   if ((codes[0] | codes[1] | codes[2]) == 0) {
-    SetupInto(s, {p[0]->screen, p[1]->screen, p[2]->screen}, *v[0], out);
+    SetupInto(s, p, *v[0], out);
     return;
   }
   ShadedVertex polygon[kMaxClipVertices];
@@ -44,10 +50,9 @@ void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const Projec
     if (!(polygon[k].position[3] > 0.0f)) return;
   }
   // The clipped polygon as a fan; flat shading keeps the original first vertex's colours.
-  for (int k = 1; k + 1 < n; ++k) {
-    SetupInto(s, {ToScreen(s, polygon[0], false), ToScreen(s, polygon[k], false), ToScreen(s, polygon[k + 1], false)},
-              *v[0], out);
-  }
+  ProjectedVertex fan[kMaxClipVertices];
+  for (int k = 0; k < n; ++k) fan[k] = Projected(ToScreen(s, polygon[k], false));
+  for (int k = 1; k + 1 < n; ++k) SetupInto(s, {&fan[0], &fan[k], &fan[k + 1]}, *v[0], out);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct ProjectedVertex {
   uint32_t outcode;     // the clip planes it lies outside of, kNotFinite for a position that is
                         // not finite; 0 for pre-transformed vertices
   ScreenVertex screen;  // its screen position where the outcode is 0 (unset elsewhere)
+  FixedPosition fixed;  // Fix(screen) where the outcode is 0 (unset elsewhere)
 };
 constexpr uint32_t kNotFinite = 1u << 31;
 
