@@ -92,13 +92,21 @@ inline void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, 
     uint32_t* p = reinterpret_cast<uint32_t*>(cb.Row(y)) + x;
     *p = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, QuantiseArgb(*p, cb.format)), cb.format);
   } else {
-    uint32_t* stored = cb.SampleRow(y) + static_cast<size_t>(x) * samples;
-    if constexpr (kReplace) {
-      const uint32_t value = QuantiseArgb(src, cb.format);
-      if (coverage == AllSamples(samples)) {
-        std::fill_n(stored, samples, value);
+    const size_t i = cb.PixelIndex(x, y);
+    uint32_t* stored = cb.sampled.data() + i * samples;
+    if (coverage == AllSamples(samples)) {
+      // Every sample takes the same word where they all held one before, or where it replaces them.
+      if (kReplace || cb.uniform[i]) {
+        cb.pixels[i] = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, cb.pixels[i]), cb.format);
+        cb.uniform[i] = 1;
         return;
       }
+    } else if (cb.uniform[i]) {
+      std::fill_n(stored, samples, cb.pixels[i]);  // the samples start to differ
+      cb.uniform[i] = 0;
+    }
+    if constexpr (kReplace) {
+      const uint32_t value = QuantiseArgb(src, cb.format);
       for (int k = 0; k < samples; ++k) {
         if (coverage >> k & 1) stored[k] = value;
       }

@@ -5,7 +5,7 @@
 // (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
 // compares std::min and std::max make, so that NaN goes the same way), so the image is the
 // general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare).
-// Depth and colour go out a register at a time into 32-bit targets of up to 4 samples, elsewhere
+// Depth goes out a register at a time for up to 4 samples, colour into 32-bit rows; the rest
 // through the shared write-out lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
@@ -174,16 +174,15 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   reg[D3DTA_TFACTOR] = hn::Set(du, s.textureFactor);
   reg[kWhiteRegister] = hn::Set(du, 0xFFFFFFFFu);
   uint32_t* depthRow0 = kDepthTest ? target.depth->DepthRow(run.y[0]) : nullptr;
-  // Targets of 32-bit words (rows, or samples of any format but 5-6-5) take the colour a whole
-  // register at a time, with what QuantiseArgb does to it; from 8 samples on, the scatters cost
-  // more than the writes pixel by pixel (measured on the demo's frame).
-  const bool wholeRegisterWrites =
-      kLayout == TargetLayout::Rows32 ||
-      (kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5 && ns <= 4);
-  uint32_t* colourRow0 = kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0]))
-                         : kLayout == TargetLayout::Samples ? cb.SampleRow(run.y[0])
-                                                             : nullptr;
-  const int colourRowWords = kLayout == TargetLayout::Rows32 ? cb.pitch / 4 : cb.width * ns;
+  // Depth goes out a register at a time, what it replaces where a sample is not drawn (every
+  // pixel here is of this tile, so only this thread touches it), up to 4 samples; from 8 samples
+  // on, the scatters cost more than the writes pixel by pixel (measured on the demo's frame).
+  // 32-bit rows take the colour the same way, with what QuantiseArgb does to it; multisampled
+  // pixels go through the shared write-out, which writes a wholly drawn pixel's word once.
+  const bool scatterDepth = kDepthTest && s.depth.write && ns <= 4;
+  uint32_t* colourRow0 =
+      kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0])) : nullptr;
+  const int colourRowWords = cb.pitch / 4;
   const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
   const bool depthFloat = s.depth.bits <= 24;
   const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
@@ -287,25 +286,17 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       reg[D3DTA_CURRENT] = Mul255Bytes(a, b);
     }
 
-    if (wholeRegisterWrites) {
-      // Each sample of the register's pixels written at once, what it replaces where the sample
-      // is not drawn (every pixel here is of this tile, so only this thread touches it): the
-      // same bits as WriteDepth and WriteColor.
-      const VI colourIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)),
-                                     hn::Mul(xi, hn::Set(di, ns)));
-      const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
+    if (scatterDepth) {
       for (int k = 0; k < ns; ++k) {
         const auto sampleDrawn = hn::Ne(hn::And(coverage, hn::Set(du, 1u << k)), hn::Zero(du));
-        if constexpr (kDepthTest) {
-          if (s.depth.write) {
-            const VU z = hn::IfThenElse(sampleDrawn, hn::Load(du, depth[k]), hn::Load(du, storedDepth[k]));
-            hn::ScatterIndex(z, du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
-          }
-        }
-        const VI index = hn::Add(colourIndex, hn::Set(di, k));
-        hn::ScatterIndex(hn::IfThenElse(sampleDrawn, drawn, hn::GatherIndex(du, colourRow0, index)), du, colourRow0,
-                         index);
+        const VU z = hn::IfThenElse(sampleDrawn, hn::Load(du, depth[k]), hn::Load(du, storedDepth[k]));
+        hn::ScatterIndex(z, du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
       }
+    }
+    if constexpr (kLayout == TargetLayout::Rows32) {
+      const VI index = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)), xi);
+      const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
+      hn::ScatterIndex(hn::IfThenElse(live, drawn, hn::GatherIndex(du, colourRow0, index)), du, colourRow0, index);
       continue;
     }
 
@@ -318,7 +309,7 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
       const int x = run.x[i + j], y = run.y[i + j];
       if constexpr (kDepthTest) {
-        if (s.depth.write) {
+        if (s.depth.write && !scatterDepth) {
           uint32_t z[kMaxSamples];
           for (int k = 0; k < ns; ++k) z[k] = depth[k][j];
           WriteDepth(target.depth->DepthRow(y) + static_cast<size_t>(x) * ns, z, covered[j], ns);
