@@ -5,8 +5,9 @@
 // (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
 // compares std::min and std::max make, so that NaN goes the same way), so the image is the
 // general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare).
-// Depth goes out a register at a time for up to 4 samples, colour into 32-bit rows; the rest
-// through the shared write-out lane by lane.
+// Multisampled depth of 2, 4, 8 or 16 samples goes in and out per pixel in vectors over its
+// samples; other depth of up to 4 samples and colour into 32-bit rows a register at a time; the
+// rest through the shared write-out lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -44,8 +45,14 @@ constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
 
 // std::max(a, b) and std::min(a, b) as the scalar code has them: (a < b) ? b : a and
 // (b < a) ? b : a, so a NaN in either place gives what it gives there.
-HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
-HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
+template <class V>
+HWY_INLINE V StdMax(V a, V b) {
+  return hn::IfThenElse(hn::Lt(a, b), b, a);
+}
+template <class V>
+HWY_INLINE V StdMin(V a, V b) {
+  return hn::IfThenElse(hn::Lt(b, a), b, a);
+}
 
 // EvalPlane: (at0 + ddy fy) + ddx fx.
 HWY_INLINE VF EvalPlane(const Plane& p, VF fx, VF fy) {
@@ -61,12 +68,14 @@ HWY_INLINE VU ChannelToByte(VF c) {
   return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, 255.0f)), hn::Set(df, 0.5f))));
 }
 
-// QuantiseDepth for buffers of up to 24 bits.
-HWY_INLINE VU QuantiseDepth24(VF z, float maxValue) {
-  const DF df;
-  const DI di;
-  const VF clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
-  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
+// QuantiseDepth for buffers of up to 24 bits, in vectors of any width.
+template <class V>
+HWY_INLINE auto QuantiseDepth24(V z, float maxValue) {
+  const hn::DFromV<V> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const V clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
+  return hn::BitCast(hn::RebindToUnsigned<decltype(df)>(),
+                     hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
 }
 
 // FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up.
@@ -85,7 +94,8 @@ HWY_INLINE VI ClampOrWrap(VI i, int size, bool wrap) {
 }
 
 // Compare(func, incoming, stored) in every lane.
-HWY_INLINE hn::Mask<DU> DepthPasses(uint8_t func, VU incoming, VU stored) {
+template <class V>
+HWY_INLINE auto DepthPasses(uint8_t func, V incoming, V stored) {
   switch (func) {
     case D3DCMP_NEVER: return hn::Ne(incoming, incoming);
     case D3DCMP_LESS: return hn::Lt(incoming, stored);
@@ -143,6 +153,77 @@ StageFetch FetchFor(const StagePlan& p, size_t lanes) {
   return f;
 }
 
+// The depth of a multisampled pixel's kSamples samples (a power of two) in vectors over the
+// samples as the buffer stores them, side by side: loads and masked stores where gathers and
+// scatters would reach the same words one lane at a time. Each lane's depth is still its own:
+// the centre's plus the sample's offset, quantised, compared with the sample's stored depth.
+template <int kSamples>
+struct PackedDepth {
+  using D = hn::CappedTag<uint32_t, kSamples>;
+  using DFloat = hn::Rebind<float, D>;
+
+  // Pixels [i, i + count) of the run: coverage[j] keeps the samples that pass, z[j] their depths.
+  static void Test(const TriangleContext& ctx, DepthBuffer::Impl& db, const PixelRun& run, int i, size_t count,
+                   const float* centre, float depthMax, uint32_t* coverage, uint32_t (*z)[kMaxSamples]) {
+    const D d;
+    const DFloat df;
+    const uint8_t func = ctx.state->depth.func;
+    for (size_t j = 0; j < count; ++j) {
+      if (!coverage[j]) continue;
+      const uint32_t* stored = db.DepthRow(run.y[i + j]) + static_cast<size_t>(run.x[i + j]) * kSamples;
+      uint32_t pass = 0;
+      for (int k = 0; k < kSamples; k += static_cast<int>(hn::Lanes(d))) {
+        const auto q = QuantiseDepth24(hn::Add(hn::Set(df, centre[j]), hn::LoadU(df, ctx.zOffset + k)), depthMax);
+        hn::StoreU(q, d, z[j] + k);
+        uint8_t bits[8] = {};
+        hn::StoreMaskBits(d, DepthPasses(func, q, hn::LoadU(d, stored + k)), bits);
+        pass |= (uint32_t{bits[0]} | uint32_t{bits[1]} << 8) << k;
+      }
+      coverage[j] &= pass;
+    }
+  }
+
+  // The depths of the covered samples of those pixels into the buffer: what WriteDepth writes.
+  static void Write(DepthBuffer::Impl& db, const PixelRun& run, int i, size_t count, const uint32_t* coverage,
+                    const uint32_t (*z)[kMaxSamples]) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const uint32_t laneBits = AllSamples(lanes);
+    for (size_t j = 0; j < count; ++j) {
+      if (!coverage[j]) continue;
+      uint32_t* stored = db.DepthRow(run.y[i + j]) + static_cast<size_t>(run.x[i + j]) * kSamples;
+      for (int k = 0; k < kSamples; k += lanes) {
+        const uint32_t bits = coverage[j] >> k & laneBits;
+        if (bits == laneBits) {
+          hn::StoreU(hn::LoadU(d, z[j] + k), d, stored + k);
+        } else if (bits) {
+          const uint8_t maskBytes[8] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
+          hn::BlendedStore(hn::LoadU(d, z[j] + k), hn::LoadMaskBits(d, maskBytes), d, stored + k);
+        }
+      }
+    }
+  }
+};
+
+// The packed depth test and write of the sample counts it takes, none for the others.
+struct PackedDepthFns {
+  decltype(&PackedDepth<4>::Test) test;
+  decltype(&PackedDepth<4>::Write) write;
+};
+const PackedDepthFns* PackedDepthFor(int samples) {
+  static const PackedDepthFns k2{PackedDepth<2>::Test, PackedDepth<2>::Write};
+  static const PackedDepthFns k4{PackedDepth<4>::Test, PackedDepth<4>::Write};
+  static const PackedDepthFns k8{PackedDepth<8>::Test, PackedDepth<8>::Write};
+  static const PackedDepthFns k16{PackedDepth<16>::Test, PackedDepth<16>::Write};
+  switch (samples) {
+    case 2: return &k2;
+    case 4: return &k4;
+    case 8: return &k8;
+    case 16: return &k16;
+    default: return nullptr;
+  }
+}
+
 // kDepthTest: the draw tests depth (and has a depth buffer). kLayout: the colour target's.
 template <bool kDepthTest, TargetLayout kLayout>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun& run) {
@@ -174,20 +255,25 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   reg[D3DTA_TFACTOR] = hn::Set(du, s.textureFactor);
   reg[kWhiteRegister] = hn::Set(du, 0xFFFFFFFFu);
   uint32_t* depthRow0 = kDepthTest ? target.depth->DepthRow(run.y[0]) : nullptr;
-  // Depth goes out a register at a time, what it replaces where a sample is not drawn (every
-  // pixel here is of this tile, so only this thread touches it), up to 4 samples; from 8 samples
-  // on, the scatters cost more than the writes pixel by pixel (measured on the demo's frame).
-  // 32-bit rows take the colour the same way, with what QuantiseArgb does to it; multisampled
-  // pixels go through the shared write-out, which writes a wholly drawn pixel's word once.
-  const bool scatterDepth = kDepthTest && s.depth.write && ns <= 4;
+  // Multisampled depth of 2, 4, 8 or 16 samples is tested and written per pixel over its samples
+  // side by side (PackedDepth). Other depth goes out a register of pixels at a time, what it
+  // replaces where a sample is not drawn (every pixel here is of this tile, so only this thread
+  // touches it), up to 4 samples; beyond that the scatters cost more than the writes pixel by
+  // pixel. 32-bit rows take the colour the same way, with what QuantiseArgb does to it;
+  // multisampled pixels go through the shared write-out, which writes a wholly drawn pixel's
+  // word once.
+  const bool depthFloat = s.depth.bits <= 24;
+  const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
+  const PackedDepthFns* packed = kDepthTest && depthFloat && ns > 1 ? PackedDepthFor(ns) : nullptr;
+  const bool scatterDepth = kDepthTest && s.depth.write && ns <= 4 && !packed;
   uint32_t* colourRow0 =
       kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0])) : nullptr;
   const int colourRowWords = cb.pitch / 4;
   const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-  const bool depthFloat = s.depth.bits <= 24;
-  const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
 
   HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes], storedDepth[kMaxSamples][kMaxLanes];
+  HWY_ALIGN uint32_t packedZ[kMaxLanes][kMaxSamples];
+  HWY_ALIGN float centres[kMaxLanes];
   HWY_ALIGN uint32_t colour[kMaxLanes], covered[kMaxLanes];
   HWY_ALIGN float scratchU[kMaxLanes], scratchV[kMaxLanes];
   for (int i = 0; i < run.count; i += static_cast<int>(lanes)) {
@@ -207,27 +293,35 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
     // lies within one tile, so they are small).
     VI depthIndex = hn::Zero(di);
     if constexpr (kDepthTest) {
-      depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
-                           hn::Mul(xi, hn::Set(di, ns)));
       const VF centre = EvalPlane(t.z, fx, fy);
-      VU pass = hn::Zero(du);
-      for (int k = 0; k < ns; ++k) {
-        const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
-        VU quantised;
-        if (depthFloat) {
-          quantised = QuantiseDepth24(z, depthMax);
-          hn::Store(quantised, du, depth[k]);
-        } else {
-          // Wider buffers round through double, lane by lane.
-          hn::Store(z, df, scratchU);
-          for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
-          quantised = hn::Load(du, depth[k]);
+      if (packed) {
+        hn::Store(centre, df, centres);
+        hn::Store(coverage, du, covered);
+        packed->test(ctx, *target.depth, run, i, inRunLanes, centres, depthMax, covered, packedZ);
+        for (size_t j = inRunLanes; j < lanes; ++j) covered[j] = covered[0];
+        coverage = hn::Load(du, covered);
+      } else {
+        depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
+                             hn::Mul(xi, hn::Set(di, ns)));
+        VU pass = hn::Zero(du);
+        for (int k = 0; k < ns; ++k) {
+          const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
+          VU quantised;
+          if (depthFloat) {
+            quantised = QuantiseDepth24(z, depthMax);
+            hn::Store(quantised, du, depth[k]);
+          } else {
+            // Wider buffers round through double, lane by lane.
+            hn::Store(z, df, scratchU);
+            for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
+            quantised = hn::Load(du, depth[k]);
+          }
+          const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+          hn::Store(stored, du, storedDepth[k]);
+          pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
         }
-        const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
-        hn::Store(stored, du, storedDepth[k]);
-        pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
+        coverage = hn::And(coverage, pass);
       }
-      coverage = hn::And(coverage, pass);
       if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
     }
     const auto live = hn::Ne(coverage, hn::Zero(du));
@@ -300,16 +394,18 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       continue;
     }
 
+    hn::Store(coverage, du, covered);
+    if (kDepthTest && packed && s.depth.write) packed->write(*target.depth, run, i, inRunLanes, covered, packedZ);
+
     // The write-out, pixel by pixel through the shared one.
     hn::Store(reg[D3DTA_CURRENT], du, colour);
-    hn::Store(coverage, du, covered);
     uint8_t liveBits[(kMaxLanes + 7) / 8] = {};
     hn::StoreMaskBits(du, live, liveBits);
     for (size_t j = 0; j < inRunLanes; ++j) {
       if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
       const int x = run.x[i + j], y = run.y[i + j];
       if constexpr (kDepthTest) {
-        if (s.depth.write && !scatterDepth) {
+        if (s.depth.write && !scatterDepth && !packed) {
           uint32_t z[kMaxSamples];
           for (int k = 0; k < ns; ++k) z[k] = depth[k][j];
           WriteDepth(target.depth->DepthRow(y) + static_cast<size_t>(x) * ns, z, covered[j], ns);
