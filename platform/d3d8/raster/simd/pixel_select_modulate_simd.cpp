@@ -121,6 +121,14 @@ HWY_INLINE VU Mul255Bytes(VU a, VU b) {
   return hn::BitCast(DU(), hn::Or(even, hn::ShiftLeft<8>(odd)));
 }
 
+// Bit j for each true lane j (registers of at most 32 lanes).
+template <class D>
+HWY_INLINE uint32_t LaneBits(D d, hn::Mask<D> m) {
+  uint8_t bytes[8] = {};
+  hn::StoreMaskBits(d, m, bytes);
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
 // How a stage's texels are fetched for a register of lanes.
 enum class Fetch : uint8_t {
   None,     // the stage reads no texture
@@ -175,9 +183,7 @@ struct PackedDepth {
       for (int k = 0; k < kSamples; k += static_cast<int>(hn::Lanes(d))) {
         const auto q = QuantiseDepth24(hn::Add(hn::Set(df, centre[j]), hn::LoadU(df, ctx.zOffset + k)), depthMax);
         hn::StoreU(q, d, z[j] + k);
-        uint8_t bits[8] = {};
-        hn::StoreMaskBits(d, DepthPasses(func, q, hn::LoadU(d, stored + k)), bits);
-        pass |= (uint32_t{bits[0]} | uint32_t{bits[1]} << 8) << k;
+        pass |= LaneBits(d, DepthPasses(func, q, hn::LoadU(d, stored + k))) << k;
       }
       coverage[j] &= pass;
     }
@@ -270,6 +276,8 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0])) : nullptr;
   const int colourRowWords = cb.pitch / 4;
   const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+  // Multisampled words of any format but 5-6-5: what QuantiseArgb gives is the word ORed with opaque.
+  const bool wordSamples = kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5;
 
   HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes], storedDepth[kMaxSamples][kMaxLanes];
   HWY_ALIGN uint32_t packedZ[kMaxLanes][kMaxSamples];
@@ -395,23 +403,39 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
     }
 
     hn::Store(coverage, du, covered);
-    if (kDepthTest && packed && s.depth.write) packed->write(*target.depth, run, i, inRunLanes, covered, packedZ);
+    if (packed && s.depth.write) packed->write(*target.depth, run, i, inRunLanes, covered, packedZ);
 
-    // The write-out, pixel by pixel through the shared one.
-    hn::Store(reg[D3DTA_CURRENT], du, colour);
-    uint8_t liveBits[(kMaxLanes + 7) / 8] = {};
-    hn::StoreMaskBits(du, live, liveBits);
-    for (size_t j = 0; j < inRunLanes; ++j) {
-      if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
+    // Multisampled pixels drawn whole take their one word, with what QuantiseArgb does to it,
+    // and their flag: what WriteColor does for them, without its tests.
+    auto colourLeft = live;  // lanes whose colour goes through the shared write-out
+    hn::Store(wordSamples ? hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque)) : reg[D3DTA_CURRENT], du, colour);
+    if (kLayout == TargetLayout::Samples && wordSamples) {
+      const auto whole = hn::Eq(coverage, hn::Set(du, AllSamples(ns)));
+      HWY_ALIGN int32_t pixel[kMaxLanes];
+      hn::Store(hn::Add(hn::Mul(yi, hn::Set(di, cb.width)), xi), di, pixel);
+      for (uint32_t bits = LaneBits(du, whole) & AllSamples(static_cast<int>(inRunLanes)); bits; bits &= bits - 1) {
+        const int j = static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(bits));
+        cb.pixels[static_cast<size_t>(pixel[j])] = colour[j];
+        cb.uniform[static_cast<size_t>(pixel[j])] = 1;
+      }
+      colourLeft = hn::AndNot(whole, live);
+    }
+
+    // The rest of the write-out, pixel by pixel through the shared one.
+    const bool depthLeft = kDepthTest && s.depth.write && !scatterDepth && !packed;
+    const uint32_t lanesLeft = LaneBits(du, depthLeft ? live : colourLeft) & AllSamples(static_cast<int>(inRunLanes));
+    const uint32_t colourBits = LaneBits(du, colourLeft);
+    for (uint32_t bits = lanesLeft; bits; bits &= bits - 1) {
+      const int j = static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(bits));
       const int x = run.x[i + j], y = run.y[i + j];
       if constexpr (kDepthTest) {
-        if (s.depth.write && !scatterDepth && !packed) {
+        if (depthLeft) {
           uint32_t z[kMaxSamples];
           for (int k = 0; k < ns; ++k) z[k] = depth[k][j];
           WriteDepth(target.depth->DepthRow(y) + static_cast<size_t>(x) * ns, z, covered[j], ns);
         }
       }
-      WriteColor<kLayout, true>(s, cb, x, y, ns, covered[j], colour[j]);
+      if (colourBits >> j & 1) WriteColor<kLayout, true>(s, cb, x, y, ns, covered[j], colour[j]);
     }
   }
 }
