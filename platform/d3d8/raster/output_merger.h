@@ -116,6 +116,12 @@ inline void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, 
         if (coverage >> k & 1) stored[k] = QuantiseArgb(BlendAndMask(s, src, stored[k]), cb.format);
       }
     }
+    // Samples that hold one word again (the triangles on both sides of an edge often give its
+    // pixels one colour) make the pixel uniform again.
+    if (std::all_of(stored + 1, stored + samples, [&](uint32_t w) { return w == stored[0]; })) {
+      cb.pixels[i] = stored[0];
+      cb.uniform[i] = 1;
+    }
   }
 }
 
