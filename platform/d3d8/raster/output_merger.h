@@ -102,8 +102,13 @@ inline void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, 
         return;
       }
     } else if (cb.uniform[i]) {
-      std::fill_n(stored, samples, cb.pixels[i]);  // the samples start to differ
+      // Every covered sample takes the same word: the pixel stays as it is where that is its
+      // word, and its samples start to differ otherwise.
+      const uint32_t value = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, cb.pixels[i]), cb.format);
+      if (value == cb.pixels[i]) return;
+      for (int k = 0; k < samples; ++k) stored[k] = coverage >> k & 1 ? value : cb.pixels[i];
       cb.uniform[i] = 0;
+      return;
     }
     if constexpr (kReplace) {
       const uint32_t value = QuantiseArgb(src, cb.format);
