@@ -92,26 +92,13 @@ inline void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, 
     uint32_t* p = reinterpret_cast<uint32_t*>(cb.Row(y)) + x;
     *p = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, QuantiseArgb(*p, cb.format)), cb.format);
   } else {
-    const size_t i = cb.PixelIndex(x, y);
-    uint32_t* stored = cb.sampled.data() + i * samples;
-    if (coverage == AllSamples(samples)) {
-      // Every sample takes the same word where they all held one before, or where it replaces them.
-      if (kReplace || cb.uniform[i]) {
-        cb.pixels[i] = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, cb.pixels[i]), cb.format);
-        cb.uniform[i] = 1;
-        return;
-      }
-    } else if (cb.uniform[i]) {
-      // Every covered sample takes the same word: the pixel stays as it is where that is its
-      // word, and its samples start to differ otherwise.
-      const uint32_t value = QuantiseArgb(kReplace ? src : BlendAndMask(s, src, cb.pixels[i]), cb.format);
-      if (value == cb.pixels[i]) return;
-      for (int k = 0; k < samples; ++k) stored[k] = coverage >> k & 1 ? value : cb.pixels[i];
-      cb.uniform[i] = 0;
-      return;
-    }
+    uint32_t* stored = cb.SampleRow(y) + static_cast<size_t>(x) * samples;
     if constexpr (kReplace) {
       const uint32_t value = QuantiseArgb(src, cb.format);
+      if (coverage == AllSamples(samples)) {
+        std::fill_n(stored, samples, value);
+        return;
+      }
       for (int k = 0; k < samples; ++k) {
         if (coverage >> k & 1) stored[k] = value;
       }
@@ -120,12 +107,6 @@ inline void WriteColor(const DrawState& s, ColorBuffer::Impl& cb, int x, int y, 
       for (int k = 0; k < samples; ++k) {
         if (coverage >> k & 1) stored[k] = QuantiseArgb(BlendAndMask(s, src, stored[k]), cb.format);
       }
-    }
-    // Samples that hold one word again (the triangles on both sides of an edge often give its
-    // pixels one colour) make the pixel uniform again.
-    if (std::all_of(stored + 1, stored + samples, [&](uint32_t w) { return w == stored[0]; })) {
-      cb.pixels[i] = stored[0];
-      cb.uniform[i] = 1;
     }
   }
 }

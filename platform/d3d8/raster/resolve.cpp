@@ -4,56 +4,71 @@
 
 #include <algorithm>
 
-#include "platform/d3d8/raster/simd/simd_routines.h"
 #include "platform/d3d8/raster/target_storage.h"
 
 namespace d3d8::raster {
 
 namespace {
 
-// The best kernel this CPU runs, chosen once.
-ResolveSpanFn SpanKernel() {
-  static const ResolveSpanFn kernel = [] {
-    const std::vector<ResolveKernel> simd = SimdResolveKernels();
-    return simd.empty() ? ResolveSpanScalar : simd.front().span;
-  }();
-  return kernel;
+// Average of a pixel's samples, channel by channel, rounded to nearest. Two channels add up in
+// each half of a 32-bit word (16 samples of 255 stay below 2^16).
+template <int kSamples>
+uint32_t AverageSamples(const uint32_t* s, int n) {
+  if constexpr (kSamples > 0) n = kSamples;
+  uint32_t rb = 0, ag = 0;
+  for (int i = 0; i < n; ++i) {
+    rb += s[i] & 0x00FF00FFu;
+    ag += (s[i] >> 8) & 0x00FF00FFu;
+  }
+  const uint32_t half = static_cast<uint32_t>(n) / 2, un = static_cast<uint32_t>(n);
+  const uint32_t a = ((ag >> 16) + half) / un, r = ((rb >> 16) + half) / un;
+  const uint32_t g = ((ag & 0xFFFF) + half) / un, b = ((rb & 0xFFFF) + half) / un;
+  return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Columns [x0, x1) of row y.
-void ResolveSpan(const ColorBuffer::Impl& buffer, int y, int x0, int x1, uint32_t* out) {
+template <int kSamples>
+void AverageRow(const uint32_t* s, int width, int n, uint32_t* out) {
+  for (int x = 0; x < width; ++x) out[x] = AverageSamples<kSamples>(s + static_cast<size_t>(x) * n, n);
+}
+
+// Pixels [x0, x1) of row y, pixel x0 to out[0].
+void ResolveSpanToArgb(const ColorBuffer::Impl& buffer, int y, int x0, int x1, uint32_t* out) {
+  const int w = x1 - x0;
   if (buffer.samples > 1) {
-    SpanKernel()(buffer, buffer.PixelIndex(x0, y), x1 - x0, out);
+    const int n = buffer.samples;
+    const uint32_t* s = buffer.SampleRow(y) + static_cast<size_t>(x0) * n;
+    // The common counts get loops of fixed length.
+    switch (n) {
+      case 2: AverageRow<2>(s, w, n, out); break;
+      case 4: AverageRow<4>(s, w, n, out); break;
+      case 8: AverageRow<8>(s, w, n, out); break;
+      case 16: AverageRow<16>(s, w, n, out); break;
+      default: AverageRow<0>(s, w, n, out); break;
+    }
     return;
   }
   const uint8_t* row = buffer.Row(y);
   if (buffer.format == D3DFMT_R5G6B5) {
-    const uint16_t* p = reinterpret_cast<const uint16_t*>(row);
-    for (int x = x0; x < x1; ++x) out[x - x0] = R565ToArgb(p[x]);
+    const uint16_t* p = reinterpret_cast<const uint16_t*>(row) + x0;
+    for (int x = 0; x < w; ++x) out[x] = R565ToArgb(p[x]);
   } else {
-    const uint32_t* p = reinterpret_cast<const uint32_t*>(row);
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(row) + x0;
     const uint32_t alpha = FormatHasAlpha(buffer.format) ? 0 : 0xFF000000u;
-    for (int x = x0; x < x1; ++x) out[x - x0] = p[x] | alpha;
+    for (int x = 0; x < w; ++x) out[x] = p[x] | alpha;
   }
 }
 
 }  // namespace
 
-void ResolveSpanScalar(const ColorBuffer::Impl& buffer, size_t first, int count, uint32_t* out) {
-  const int n = buffer.samples;
-  for (int j = 0; j < count; ++j) {
-    const size_t i = first + j;
-    out[j] = buffer.uniform[i] ? buffer.pixels[i] : AverageSamples(buffer.sampled.data() + i * n, n);
-  }
-}
-
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
-  ResolveSpan(buffer, y, 0, buffer.width, out);
+  ResolveSpanToArgb(buffer, y, 0, buffer.width, out);
 }
 
 void ResolveRectToArgb(const ColorBuffer::Impl& buffer, int x0, int y0, int x1, int y1, uint32_t* frame,
                        int pitchWords) {
-  for (int y = y0; y < y1; ++y) ResolveSpan(buffer, y, x0, x1, frame + static_cast<ptrdiff_t>(y) * pitchWords + x0);
+  for (int y = y0; y < y1; ++y) {
+    ResolveSpanToArgb(buffer, y, x0, x1, frame + static_cast<ptrdiff_t>(y) * pitchWords + x0);
+  }
 }
 
 int NearestSource(int index, int scaledSize, int size) {

@@ -27,30 +27,10 @@ int FirstShowing(int row, int scaledSize, int size);
 // One row of the box-filtered resolve into 0xAARRGGBB words.
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
 
-// Pixels [x0, x1) x [y0, y1) of the buffer box-filtered into 0xAARRGGBB words, pixel (x, y) into
-// frame[y * pitchWords + x]. The tiles the rectangle reaches must have taken their waiting clears.
+// Pixels [x0, x1) x [y0, y1) box-filtered into 0xAARRGGBB, pixel (x, y) to frame[y * pitchWords + x].
+// The tiles inside the rectangle must have taken their clear: it does not settle.
 void ResolveRectToArgb(const ColorBuffer::Impl& buffer, int x0, int y0, int x1, int y1, uint32_t* frame,
                        int pitchWords);
-
-// The box filter over `count` pixels of a multisampled buffer from pixel index `first` (see
-// ColorBuffer::Impl): each channel's mean over the samples, rounded to nearest (halves up). The
-// scalar kernel is the reference; the SIMD ones (simd/simd_routines.h) give its words exactly.
-using ResolveSpanFn = void (*)(const ColorBuffer::Impl& buffer, size_t first, int count, uint32_t* out);
-void ResolveSpanScalar(const ColorBuffer::Impl& buffer, size_t first, int count, uint32_t* out);
-
-// The mean of n words' channels, rounded as above. Two channels add up in each half of a 32-bit
-// word (16 samples of 255 stay below 2^16).
-inline uint32_t AverageSamples(const uint32_t* s, int n) {
-  uint32_t rb = 0, ag = 0;
-  for (int i = 0; i < n; ++i) {
-    rb += s[i] & 0x00FF00FFu;
-    ag += (s[i] >> 8) & 0x00FF00FFu;
-  }
-  const uint32_t half = static_cast<uint32_t>(n) / 2, un = static_cast<uint32_t>(n);
-  const uint32_t a = ((ag >> 16) + half) / un, r = ((rb >> 16) + half) / un;
-  const uint32_t g = ((ag & 0xFFFF) + half) / un, b = ((rb & 0xFFFF) + half) / un;
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
 
 // The surface a frame is shown on, as the resolve sees it: rows of pixels in a layout the caller
 // knows, which `pack` fills from 0xAARRGGBB words (`packer` is its own argument). Black is all bits

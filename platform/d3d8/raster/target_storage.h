@@ -49,10 +49,8 @@ struct PendingTiles {
 };
 
 // Colour samples. One sample: rows in the target's own format (4 or 2 bytes a pixel), so that a
-// lock can hand them out. More samples: 0xAARRGGBB words already rounded to the target's
-// precision (so blending reads what is stored), kept per pixel while every sample of the pixel
-// holds the same word (a clear, the inside of a triangle) and per sample once they differ (the
-// edges). A uniform pixel costs one word to clear, write and resolve whatever the sample count.
+// lock can hand them out. More samples: one 0xAARRGGBB word per sample, a pixel's samples
+// side by side, already rounded to the target's precision (so blending reads what is stored).
 struct ColorBuffer::Impl {
   int width = 0;
   int height = 0;
@@ -60,12 +58,8 @@ struct ColorBuffer::Impl {
   int samples = 1;
   int bytesPerPixel = 4;  // of the single-sample rows
   int pitch = 0;
-  std::vector<uint8_t> rows;  // samples == 1
-  // samples > 1, per pixel (y * width + x): the word every sample holds where uniform is 1; and
-  // per sample, (y * width + x) * samples + s, the words of the pixels where it is 0.
-  std::vector<uint32_t> pixels;
-  std::vector<uint8_t> uniform;
-  std::vector<uint32_t> sampled;
+  std::vector<uint8_t> rows;       // samples == 1
+  std::vector<uint32_t> sampled;   // samples > 1: (y * width + x) * samples + s
   PendingTiles pending;
   uint32_t clearWord = 0;  // what the waiting tiles take (StoredWord)
 
@@ -76,9 +70,8 @@ struct ColorBuffer::Impl {
   void FillTile(int tile);  // a waiting tile takes the clear and waits no more
   void Settle();            // every held draw run and every waiting tile filled
 
-  size_t PixelIndex(int x, int y) const { return static_cast<size_t>(y) * width + x; }
-  // Sample k of pixel i of a multisampled buffer, whichever way the pixel keeps it.
-  uint32_t SampleWord(size_t i, int k) const { return uniform[i] ? pixels[i] : sampled[i * samples + k]; }
+  uint32_t* SampleRow(int y) { return sampled.data() + static_cast<size_t>(y) * width * samples; }
+  const uint32_t* SampleRow(int y) const { return sampled.data() + static_cast<size_t>(y) * width * samples; }
   uint8_t* Row(int y) { return rows.data() + static_cast<size_t>(y) * pitch; }
   const uint8_t* Row(int y) const { return rows.data() + static_cast<size_t>(y) * pitch; }
 };

@@ -26,10 +26,7 @@ ColorBuffer::ColorBuffer(int width, int height, D3DFORMAT format, int samples) :
   if (b.samples == 1) {
     b.rows.assign(static_cast<size_t>(b.pitch) * b.height, 0);
   } else {
-    const size_t count = static_cast<size_t>(b.width) * b.height;
-    b.pixels.assign(count, QuantiseArgb(0, format));
-    b.uniform.assign(count, 1);
-    b.sampled.assign(count * b.samples, 0);
+    b.sampled.assign(static_cast<size_t>(b.width) * b.height * b.samples, QuantiseArgb(0, format));
   }
   b.pending.Size(b.width, b.height);
 }
@@ -60,8 +57,7 @@ uint32_t ColorBuffer::Impl::StoredWord(D3DCOLOR color) const {
 void ColorBuffer::Impl::FillRow(int y, int x0, int x1, uint32_t word) {
   const size_t count = static_cast<size_t>(x1 - x0);
   if (samples > 1) {
-    FillWords(pixels.data() + PixelIndex(x0, y), count, word);
-    FillBytes(uniform.data() + PixelIndex(x0, y), count, uint8_t{1});
+    FillWords(SampleRow(y) + static_cast<size_t>(x0) * samples, count * samples, word);
   } else if (bytesPerPixel == 2) {
     FillHalfWords(reinterpret_cast<uint16_t*>(Row(y)) + x0, count, static_cast<uint16_t>(word));
   } else {

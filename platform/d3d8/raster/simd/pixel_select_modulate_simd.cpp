@@ -5,9 +5,8 @@
 // (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
 // compares std::min and std::max make, so that NaN goes the same way), so the image is the
 // general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare).
-// Multisampled depth of 2, 4, 8 or 16 samples goes in and out per pixel in vectors over its
-// samples; other depth of up to 4 samples and colour into 32-bit rows a register at a time; the
-// rest through the shared write-out lane by lane.
+// Depth and colour go out a register at a time into 32-bit targets of up to 4 samples, elsewhere
+// through the shared write-out lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -45,14 +44,8 @@ constexpr size_t kMaxLanes = HWY_LANES(uint32_t);
 
 // std::max(a, b) and std::min(a, b) as the scalar code has them: (a < b) ? b : a and
 // (b < a) ? b : a, so a NaN in either place gives what it gives there.
-template <class V>
-HWY_INLINE V StdMax(V a, V b) {
-  return hn::IfThenElse(hn::Lt(a, b), b, a);
-}
-template <class V>
-HWY_INLINE V StdMin(V a, V b) {
-  return hn::IfThenElse(hn::Lt(b, a), b, a);
-}
+HWY_INLINE VF StdMax(VF a, VF b) { return hn::IfThenElse(hn::Lt(a, b), b, a); }
+HWY_INLINE VF StdMin(VF a, VF b) { return hn::IfThenElse(hn::Lt(b, a), b, a); }
 
 // EvalPlane: (at0 + ddy fy) + ddx fx.
 HWY_INLINE VF EvalPlane(const Plane& p, VF fx, VF fy) {
@@ -68,14 +61,12 @@ HWY_INLINE VU ChannelToByte(VF c) {
   return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, 255.0f)), hn::Set(df, 0.5f))));
 }
 
-// QuantiseDepth for buffers of up to 24 bits, in vectors of any width.
-template <class V>
-HWY_INLINE auto QuantiseDepth24(V z, float maxValue) {
-  const hn::DFromV<V> df;
-  const hn::RebindToSigned<decltype(df)> di;
-  const V clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
-  return hn::BitCast(hn::RebindToUnsigned<decltype(df)>(),
-                     hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
+// QuantiseDepth for buffers of up to 24 bits.
+HWY_INLINE VU QuantiseDepth24(VF z, float maxValue) {
+  const DF df;
+  const DI di;
+  const VF clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
+  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
 }
 
 // FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up.
@@ -94,8 +85,7 @@ HWY_INLINE VI ClampOrWrap(VI i, int size, bool wrap) {
 }
 
 // Compare(func, incoming, stored) in every lane.
-template <class V>
-HWY_INLINE auto DepthPasses(uint8_t func, V incoming, V stored) {
+HWY_INLINE hn::Mask<DU> DepthPasses(uint8_t func, VU incoming, VU stored) {
   switch (func) {
     case D3DCMP_NEVER: return hn::Ne(incoming, incoming);
     case D3DCMP_LESS: return hn::Lt(incoming, stored);
@@ -119,14 +109,6 @@ HWY_INLINE VU Mul255Bytes(VU a, VU b) {
   even = hn::ShiftRight<8>(hn::Add(even, hn::ShiftRight<8>(even)));
   odd = hn::ShiftRight<8>(hn::Add(odd, hn::ShiftRight<8>(odd)));
   return hn::BitCast(DU(), hn::Or(even, hn::ShiftLeft<8>(odd)));
-}
-
-// Bit j for each true lane j (registers of at most 32 lanes).
-template <class D>
-HWY_INLINE uint32_t LaneBits(D d, hn::Mask<D> m) {
-  uint8_t bytes[8] = {};
-  hn::StoreMaskBits(d, m, bytes);
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
 }
 
 // How a stage's texels are fetched for a register of lanes.
@@ -161,75 +143,6 @@ StageFetch FetchFor(const StagePlan& p, size_t lanes) {
   return f;
 }
 
-// The depth of a multisampled pixel's kSamples samples (a power of two) in vectors over the
-// samples as the buffer stores them, side by side: loads and masked stores where gathers and
-// scatters would reach the same words one lane at a time. Each lane's depth is still its own:
-// the centre's plus the sample's offset, quantised, compared with the sample's stored depth.
-template <int kSamples>
-struct PackedDepth {
-  using D = hn::CappedTag<uint32_t, kSamples>;
-  using DFloat = hn::Rebind<float, D>;
-
-  // Pixels [i, i + count) of the run: coverage[j] keeps the samples that pass, z[j] their depths.
-  static void Test(const TriangleContext& ctx, DepthBuffer::Impl& db, const PixelRun& run, int i, size_t count,
-                   const float* centre, float depthMax, uint32_t* coverage, uint32_t (*z)[kMaxSamples]) {
-    const D d;
-    const DFloat df;
-    const uint8_t func = ctx.state->depth.func;
-    for (size_t j = 0; j < count; ++j) {
-      if (!coverage[j]) continue;
-      const uint32_t* stored = db.DepthRow(run.y[i + j]) + static_cast<size_t>(run.x[i + j]) * kSamples;
-      uint32_t pass = 0;
-      for (int k = 0; k < kSamples; k += static_cast<int>(hn::Lanes(d))) {
-        const auto q = QuantiseDepth24(hn::Add(hn::Set(df, centre[j]), hn::LoadU(df, ctx.zOffset + k)), depthMax);
-        hn::StoreU(q, d, z[j] + k);
-        pass |= LaneBits(d, DepthPasses(func, q, hn::LoadU(d, stored + k))) << k;
-      }
-      coverage[j] &= pass;
-    }
-  }
-
-  // The depths of the covered samples of those pixels into the buffer: what WriteDepth writes.
-  static void Write(DepthBuffer::Impl& db, const PixelRun& run, int i, size_t count, const uint32_t* coverage,
-                    const uint32_t (*z)[kMaxSamples]) {
-    const D d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const uint32_t laneBits = AllSamples(lanes);
-    for (size_t j = 0; j < count; ++j) {
-      if (!coverage[j]) continue;
-      uint32_t* stored = db.DepthRow(run.y[i + j]) + static_cast<size_t>(run.x[i + j]) * kSamples;
-      for (int k = 0; k < kSamples; k += lanes) {
-        const uint32_t bits = coverage[j] >> k & laneBits;
-        if (bits == laneBits) {
-          hn::StoreU(hn::LoadU(d, z[j] + k), d, stored + k);
-        } else if (bits) {
-          const uint8_t maskBytes[8] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8)};
-          hn::BlendedStore(hn::LoadU(d, z[j] + k), hn::LoadMaskBits(d, maskBytes), d, stored + k);
-        }
-      }
-    }
-  }
-};
-
-// The packed depth test and write of the sample counts it takes, none for the others.
-struct PackedDepthFns {
-  decltype(&PackedDepth<4>::Test) test;
-  decltype(&PackedDepth<4>::Write) write;
-};
-const PackedDepthFns* PackedDepthFor(int samples) {
-  static const PackedDepthFns k2{PackedDepth<2>::Test, PackedDepth<2>::Write};
-  static const PackedDepthFns k4{PackedDepth<4>::Test, PackedDepth<4>::Write};
-  static const PackedDepthFns k8{PackedDepth<8>::Test, PackedDepth<8>::Write};
-  static const PackedDepthFns k16{PackedDepth<16>::Test, PackedDepth<16>::Write};
-  switch (samples) {
-    case 2: return &k2;
-    case 4: return &k4;
-    case 8: return &k8;
-    case 16: return &k16;
-    default: return nullptr;
-  }
-}
-
 // kDepthTest: the draw tests depth (and has a depth buffer). kLayout: the colour target's.
 template <bool kDepthTest, TargetLayout kLayout>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun& run) {
@@ -261,27 +174,21 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   reg[D3DTA_TFACTOR] = hn::Set(du, s.textureFactor);
   reg[kWhiteRegister] = hn::Set(du, 0xFFFFFFFFu);
   uint32_t* depthRow0 = kDepthTest ? target.depth->DepthRow(run.y[0]) : nullptr;
-  // Multisampled depth of 2, 4, 8 or 16 samples is tested and written per pixel over its samples
-  // side by side (PackedDepth). Other depth goes out a register of pixels at a time, what it
-  // replaces where a sample is not drawn (every pixel here is of this tile, so only this thread
-  // touches it), up to 4 samples; beyond that the scatters cost more than the writes pixel by
-  // pixel. 32-bit rows take the colour the same way, with what QuantiseArgb does to it;
-  // multisampled pixels go through the shared write-out, which writes a wholly drawn pixel's
-  // word once.
+  // Targets of 32-bit words (rows, or samples of any format but 5-6-5) take the colour a whole
+  // register at a time, with what QuantiseArgb does to it; from 8 samples on, the scatters cost
+  // more than the writes pixel by pixel (measured on the demo's frame).
+  const bool wholeRegisterWrites =
+      kLayout == TargetLayout::Rows32 ||
+      (kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5 && ns <= 4);
+  uint32_t* colourRow0 = kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0]))
+                         : kLayout == TargetLayout::Samples ? cb.SampleRow(run.y[0])
+                                                             : nullptr;
+  const int colourRowWords = kLayout == TargetLayout::Rows32 ? cb.pitch / 4 : cb.width * ns;
+  const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
   const bool depthFloat = s.depth.bits <= 24;
   const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
-  const PackedDepthFns* packed = kDepthTest && depthFloat && ns > 1 ? PackedDepthFor(ns) : nullptr;
-  const bool scatterDepth = kDepthTest && s.depth.write && ns <= 4 && !packed;
-  uint32_t* colourRow0 =
-      kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0])) : nullptr;
-  const int colourRowWords = cb.pitch / 4;
-  const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-  // Multisampled words of any format but 5-6-5: what QuantiseArgb gives is the word ORed with opaque.
-  const bool wordSamples = kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5;
 
   HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes], storedDepth[kMaxSamples][kMaxLanes];
-  HWY_ALIGN uint32_t packedZ[kMaxLanes][kMaxSamples];
-  HWY_ALIGN float centres[kMaxLanes];
   HWY_ALIGN uint32_t colour[kMaxLanes], covered[kMaxLanes];
   HWY_ALIGN float scratchU[kMaxLanes], scratchV[kMaxLanes];
   for (int i = 0; i < run.count; i += static_cast<int>(lanes)) {
@@ -301,35 +208,27 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
     // lies within one tile, so they are small).
     VI depthIndex = hn::Zero(di);
     if constexpr (kDepthTest) {
+      depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
+                           hn::Mul(xi, hn::Set(di, ns)));
       const VF centre = EvalPlane(t.z, fx, fy);
-      if (packed) {
-        hn::Store(centre, df, centres);
-        hn::Store(coverage, du, covered);
-        packed->test(ctx, *target.depth, run, i, inRunLanes, centres, depthMax, covered, packedZ);
-        for (size_t j = inRunLanes; j < lanes; ++j) covered[j] = covered[0];
-        coverage = hn::Load(du, covered);
-      } else {
-        depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
-                             hn::Mul(xi, hn::Set(di, ns)));
-        VU pass = hn::Zero(du);
-        for (int k = 0; k < ns; ++k) {
-          const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
-          VU quantised;
-          if (depthFloat) {
-            quantised = QuantiseDepth24(z, depthMax);
-            hn::Store(quantised, du, depth[k]);
-          } else {
-            // Wider buffers round through double, lane by lane.
-            hn::Store(z, df, scratchU);
-            for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
-            quantised = hn::Load(du, depth[k]);
-          }
-          const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
-          hn::Store(stored, du, storedDepth[k]);
-          pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
+      VU pass = hn::Zero(du);
+      for (int k = 0; k < ns; ++k) {
+        const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
+        VU quantised;
+        if (depthFloat) {
+          quantised = QuantiseDepth24(z, depthMax);
+          hn::Store(quantised, du, depth[k]);
+        } else {
+          // Wider buffers round through double, lane by lane.
+          hn::Store(z, df, scratchU);
+          for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
+          quantised = hn::Load(du, depth[k]);
         }
-        coverage = hn::And(coverage, pass);
+        const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+        hn::Store(stored, du, storedDepth[k]);
+        pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
       }
+      coverage = hn::And(coverage, pass);
       if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
     }
     const auto live = hn::Ne(coverage, hn::Zero(du));
@@ -388,54 +287,44 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       reg[D3DTA_CURRENT] = Mul255Bytes(a, b);
     }
 
-    if (scatterDepth) {
+    if (wholeRegisterWrites) {
+      // Each sample of the register's pixels written at once, what it replaces where the sample
+      // is not drawn (every pixel here is of this tile, so only this thread touches it): the
+      // same bits as WriteDepth and WriteColor.
+      const VI colourIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)),
+                                     hn::Mul(xi, hn::Set(di, ns)));
+      const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
       for (int k = 0; k < ns; ++k) {
         const auto sampleDrawn = hn::Ne(hn::And(coverage, hn::Set(du, 1u << k)), hn::Zero(du));
-        const VU z = hn::IfThenElse(sampleDrawn, hn::Load(du, depth[k]), hn::Load(du, storedDepth[k]));
-        hn::ScatterIndex(z, du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+        if constexpr (kDepthTest) {
+          if (s.depth.write) {
+            const VU z = hn::IfThenElse(sampleDrawn, hn::Load(du, depth[k]), hn::Load(du, storedDepth[k]));
+            hn::ScatterIndex(z, du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+          }
+        }
+        const VI index = hn::Add(colourIndex, hn::Set(di, k));
+        hn::ScatterIndex(hn::IfThenElse(sampleDrawn, drawn, hn::GatherIndex(du, colourRow0, index)), du, colourRow0,
+                         index);
       }
-    }
-    if constexpr (kLayout == TargetLayout::Rows32) {
-      const VI index = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)), xi);
-      const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
-      hn::ScatterIndex(hn::IfThenElse(live, drawn, hn::GatherIndex(du, colourRow0, index)), du, colourRow0, index);
       continue;
     }
 
+    // The write-out, pixel by pixel through the shared one.
+    hn::Store(reg[D3DTA_CURRENT], du, colour);
     hn::Store(coverage, du, covered);
-    if (packed && s.depth.write) packed->write(*target.depth, run, i, inRunLanes, covered, packedZ);
-
-    // Multisampled pixels drawn whole take their one word, with what QuantiseArgb does to it,
-    // and their flag: what WriteColor does for them, without its tests.
-    auto colourLeft = live;  // lanes whose colour goes through the shared write-out
-    hn::Store(wordSamples ? hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque)) : reg[D3DTA_CURRENT], du, colour);
-    if (kLayout == TargetLayout::Samples && wordSamples) {
-      const auto whole = hn::Eq(coverage, hn::Set(du, AllSamples(ns)));
-      HWY_ALIGN int32_t pixel[kMaxLanes];
-      hn::Store(hn::Add(hn::Mul(yi, hn::Set(di, cb.width)), xi), di, pixel);
-      for (uint32_t bits = LaneBits(du, whole) & AllSamples(static_cast<int>(inRunLanes)); bits; bits &= bits - 1) {
-        const int j = static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(bits));
-        cb.pixels[static_cast<size_t>(pixel[j])] = colour[j];
-        cb.uniform[static_cast<size_t>(pixel[j])] = 1;
-      }
-      colourLeft = hn::AndNot(whole, live);
-    }
-
-    // The rest of the write-out, pixel by pixel through the shared one.
-    const bool depthLeft = kDepthTest && s.depth.write && !scatterDepth && !packed;
-    const uint32_t lanesLeft = LaneBits(du, depthLeft ? live : colourLeft) & AllSamples(static_cast<int>(inRunLanes));
-    const uint32_t colourBits = LaneBits(du, colourLeft);
-    for (uint32_t bits = lanesLeft; bits; bits &= bits - 1) {
-      const int j = static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(bits));
+    uint8_t liveBits[(kMaxLanes + 7) / 8] = {};
+    hn::StoreMaskBits(du, live, liveBits);
+    for (size_t j = 0; j < inRunLanes; ++j) {
+      if (!(liveBits[j / 8] >> (j % 8) & 1)) continue;
       const int x = run.x[i + j], y = run.y[i + j];
       if constexpr (kDepthTest) {
-        if (depthLeft) {
+        if (s.depth.write) {
           uint32_t z[kMaxSamples];
           for (int k = 0; k < ns; ++k) z[k] = depth[k][j];
           WriteDepth(target.depth->DepthRow(y) + static_cast<size_t>(x) * ns, z, covered[j], ns);
         }
       }
-      if (colourBits >> j & 1) WriteColor<kLayout, true>(s, cb, x, y, ns, covered[j], colour[j]);
+      WriteColor<kLayout, true>(s, cb, x, y, ns, covered[j], colour[j]);
     }
   }
 }

@@ -160,7 +160,7 @@ Stored Draw(const Target& t, const Sequence& sequence, bool settleEachClear) {
   scene.renderer->Settle(scene.color.get(), scene.depth.get());
   const ColorBuffer::Impl& c = *scene.color->impl();
   const DepthBuffer::Impl& d = *scene.depth->impl();
-  return {c.rows, testing::EverySample(c), d.depth, d.stencil};
+  return {c.rows, c.sampled, d.depth, d.stencil};
 }
 
 class DeferredClear : public ::testing::TestWithParam<Target> {};

@@ -185,9 +185,9 @@ Stored Draw(const Target& t, const Sequence& sequence, bool runEachDraw) {
   const ColorBuffer::Impl& c = *scene.color->impl();
   const DepthBuffer::Impl& d = *scene.depth->impl();
   stored.rows = c.rows;
-  stored.sampled = testing::EverySample(c);
+  stored.sampled = c.sampled;
   stored.otherRows = other.impl()->rows;
-  stored.otherSampled = testing::EverySample(*other.impl());
+  stored.otherSampled = other.impl()->sampled;
   stored.depth = d.depth;
   stored.stencil = d.stencil;
   return stored;

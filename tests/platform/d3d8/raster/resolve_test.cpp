@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
-#include <string>
 #include <vector>
 
 #include "platform/d3d8/raster/renderer.h"
 #include "platform/d3d8/raster/resolve.h"
-#include "platform/d3d8/raster/simd/simd_routines.h"
 #include "platform/d3d8/raster/target_storage.h"
 
 namespace d3d8::raster {
@@ -118,92 +115,6 @@ TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheFrameIsSplit
         }
       }
       for (size_t i = pixels.size() - 16; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0xAB);
-    }
-  }
-}
-
-// ---- The box filter ----------------------------------------------------------------------------
-
-// A multisampled buffer of three rows filled with random words: row 0 uniform throughout, row 1
-// mixed, row 2 with no uniform pixel; every sample of some pixels at 0xFF or 0x00 in every
-// channel, where rounding and the 16-bit sums are at their limits.
-void FillRandom(ColorBuffer::Impl& b, std::mt19937* random) {
-  const int samples = b.samples;
-  for (size_t i = 0; i < b.pixels.size(); ++i) {
-    const int row = static_cast<int>(i) / b.width;
-    b.pixels[i] = (*random)();
-    b.uniform[i] = row == 0 || (row == 1 && (*random)() % 2);
-    const uint32_t extreme = (*random)() % 4;
-    for (int k = 0; k < samples; ++k) {
-      b.sampled[i * samples + k] = extreme == 0 ? 0xFFFFFFFFu : extreme == 1 ? 0u : (*random)();
-    }
-  }
-}
-
-// Each channel's mean over a pixel's samples, rounded to nearest with halves up.
-uint32_t Mean(const ColorBuffer::Impl& b, size_t i) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t sum = 0;
-    for (int k = 0; k < b.samples; ++k) sum += b.SampleWord(i, k) >> shift & 0xFF;
-    out |= (2 * sum + b.samples) / (2 * b.samples) << shift;
-  }
-  return out;
-}
-
-struct Kernel {
-  std::string name;
-  ResolveSpanFn span;
-};
-
-std::vector<Kernel> Kernels() {
-  std::vector<Kernel> kernels{{"scalar", ResolveSpanScalar}};
-  for (const ResolveKernel& k : SimdResolveKernels()) kernels.push_back({k.name, k.span});
-  return kernels;
-}
-
-TEST(Resolve, EveryKernelGivesEachChannelsRoundedMeanAtEveryLevel) {
-  std::mt19937 random(12);
-  for (const Kernel& kernel : Kernels()) {
-    for (int samples = 2; samples <= kMaxSamples; ++samples) {
-      constexpr int kWidth = 53;  // several registers of every width, and a tail
-      ColorBuffer buffer(kWidth, 3, D3DFMT_A8R8G8B8, samples);
-      FillRandom(*buffer.impl(), &random);
-      const ColorBuffer::Impl& b = *buffer.impl();
-      // Whole rows, and spans starting and ending off a register's edge.
-      for (const auto& [first, count] : {std::pair{0, kWidth}, {kWidth, kWidth}, {2 * kWidth, kWidth}, {kWidth + 3, 37},
-                                         {2 * kWidth + 5, 1}, {7, 0}}) {
-        std::vector<uint32_t> out(static_cast<size_t>(count) + 1, 0xDEADBEEFu);
-        kernel.span(b, static_cast<size_t>(first), count, out.data());
-        for (int j = 0; j < count; ++j) {
-          ASSERT_EQ(out[j], Mean(b, static_cast<size_t>(first + j)))
-              << kernel.name << ", " << samples << " samples, pixel " << first + j;
-        }
-        EXPECT_EQ(out[count], 0xDEADBEEFu) << kernel.name << " wrote past the span";
-      }
-    }
-  }
-}
-
-TEST(Resolve, ARectangleLandsAtItsPlaceInTheFrameAndNothingElseIsWritten) {
-  std::mt19937 random(5);
-  for (int samples : {1, 4, 16}) {
-    ColorBuffer buffer(21, 3, D3DFMT_X8R8G8B8, samples);
-    if (samples == 1) {
-      for (int i = 0; i < 21 * 3; ++i) reinterpret_cast<uint32_t*>(buffer.Bits())[i] = random() & 0x00FFFFFFu;
-    } else {
-      FillRandom(*buffer.impl(), &random);
-    }
-    std::vector<uint32_t> whole(21 * 3);
-    buffer.ResolveToArgb(whole.data(), 21 * 4);
-    constexpr int kPitch = 30;
-    std::vector<uint32_t> frame(kPitch * 3, 0x12345678u);
-    ResolveRectToArgb(*buffer.impl(), 4, 1, 19, 3, frame.data(), kPitch);
-    for (int y = 0; y < 3; ++y) {
-      for (int x = 0; x < kPitch; ++x) {
-        const bool inside = x >= 4 && x < 19 && y >= 1;
-        EXPECT_EQ(frame[y * kPitch + x], inside ? whole[y * 21 + x] : 0x12345678u) << samples << ": " << x << "," << y;
-      }
     }
   }
 }

@@ -122,13 +122,4 @@ Texture::Texture(int width, int height, D3DFORMAT format) : texels(static_cast<s
 
 void Texture::Set(int x, int y, uint32_t argb) { texels[static_cast<size_t>(y) * view.levels[0].width + x] = argb; }
 
-std::vector<uint32_t> EverySample(const ColorBuffer::Impl& buffer) {
-  std::vector<uint32_t> samples;
-  if (buffer.samples == 1) return samples;
-  for (size_t i = 0; i < buffer.pixels.size(); ++i) {
-    for (int k = 0; k < buffer.samples; ++k) samples.push_back(buffer.SampleWord(i, k));
-  }
-  return samples;
-}
-
 }  // namespace d3d8::raster::testing

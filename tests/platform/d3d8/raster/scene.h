@@ -60,7 +60,4 @@ struct Texture {
   TextureView view;
 };
 
-// Every colour sample of a multisampled buffer, pixel after pixel, however each pixel keeps them.
-std::vector<uint32_t> EverySample(const ColorBuffer::Impl& buffer);
-
 }  // namespace d3d8::raster::testing
