@@ -51,8 +51,10 @@ PrivateXServer::PrivateXServer(const std::string& screen, bool setDisplay, const
     dup2(devnull, STDOUT_FILENO);
     dup2(devnull, STDERR_FILENO);
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: the server would otherwise reset whenever its last client leaves (between a
+    // probe and the program, say) and hang up on a client connecting at that moment.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-br",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
