@@ -16,7 +16,9 @@
 namespace d3d8::raster {
 namespace {
 
+using testing::HeldFrameTargets;
 using testing::Scene;
+using testing::TargetConfig;
 
 constexpr int kWidth = 150, kHeight = 97;  // two and a bit tiles across, one and a half down
 
@@ -133,18 +135,6 @@ const std::vector<Sequence>& Sequences() {
   return sequences;
 }
 
-struct Target {
-  D3DFORMAT format;
-  int samples;
-  D3DFORMAT depthFormat;
-  int threads;
-};
-
-void PrintTo(const Target& t, std::ostream* out) {
-  *out << "format " << t.format << ", " << t.samples << " samples, depth " << t.depthFormat << ", " << t.threads
-       << " threads";
-}
-
 // Every stored sample, colour, depth and stencil, after the buffers are settled.
 struct Stored {
   std::vector<uint8_t> rows;
@@ -153,7 +143,7 @@ struct Stored {
   bool operator==(const Stored&) const = default;
 };
 
-Stored Draw(const Target& t, const Sequence& sequence, bool settleEachClear) {
+Stored Draw(const TargetConfig& t, const Sequence& sequence, bool settleEachClear) {
   Scene scene(kWidth, kHeight, t.format, t.samples, t.depthFormat, t.threads);
   Steps steps{&scene, settleEachClear};
   sequence.run(steps);
@@ -163,7 +153,7 @@ Stored Draw(const Target& t, const Sequence& sequence, bool settleEachClear) {
   return {c.rows, c.sampled, d.depth, d.stencil};
 }
 
-class DeferredClear : public ::testing::TestWithParam<Target> {};
+class DeferredClear : public ::testing::TestWithParam<TargetConfig> {};
 
 TEST_P(DeferredClear, EverySampleIsAsIfEachClearWereDoneAtOnce) {
   for (const Sequence& sequence : Sequences()) {
@@ -172,11 +162,7 @@ TEST_P(DeferredClear, EverySampleIsAsIfEachClearWereDoneAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DeferredClear,
-                         ::testing::Values(Target{D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 1},
-                                           Target{D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 3},
-                                           Target{D3DFMT_R5G6B5, 1, D3DFMT_D16, 3},
-                                           Target{D3DFMT_A8R8G8B8, 4, D3DFMT_D24S8, 3},
-                                           Target{D3DFMT_R5G6B5, 4, D3DFMT_D15S1, 2}));
+                         ::testing::ValuesIn(HeldFrameTargets()));
 
 // What the deferred clear stores, seen through every reader: the settle before a lock, the
 // resolve, the depth probe. A depth buffer larger than the target is cleared only under the

@@ -17,7 +17,9 @@
 namespace d3d8::raster {
 namespace {
 
+using testing::HeldFrameTargets;
 using testing::Scene;
+using testing::TargetConfig;
 using testing::ScreenVertex;
 using testing::Texture;
 
@@ -149,18 +151,6 @@ const std::vector<Sequence>& Sequences() {
   return sequences;
 }
 
-struct Target {
-  D3DFORMAT format;
-  int samples;
-  D3DFORMAT depthFormat;
-  int threads;
-};
-
-void PrintTo(const Target& t, std::ostream* out) {
-  *out << "format " << t.format << ", " << t.samples << " samples, depth " << t.depthFormat << ", " << t.threads
-       << " threads";
-}
-
 // Every stored sample of both targets and the depth buffer, and the frame the tiles resolve.
 struct Stored {
   std::vector<uint32_t> resolved;
@@ -170,7 +160,7 @@ struct Stored {
   bool operator==(const Stored&) const = default;
 };
 
-Stored Draw(const Target& t, const Sequence& sequence, bool runEachDraw) {
+Stored Draw(const TargetConfig& t, const Sequence& sequence, bool runEachDraw) {
   Scene scene(kWidth, kHeight, t.format, t.samples, t.depthFormat, t.threads);
   ColorBuffer other(kWidth, kHeight, t.format, t.samples);
   Steps steps{&scene, runEachDraw, &other};
@@ -193,7 +183,7 @@ Stored Draw(const Target& t, const Sequence& sequence, bool runEachDraw) {
   return stored;
 }
 
-class HeldDraws : public ::testing::TestWithParam<Target> {};
+class HeldDraws : public ::testing::TestWithParam<TargetConfig> {};
 
 TEST_P(HeldDraws, EverySampleIsAsIfEachDrawRanAtOnce) {
   for (const Sequence& sequence : Sequences()) {
@@ -202,11 +192,7 @@ TEST_P(HeldDraws, EverySampleIsAsIfEachDrawRanAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, HeldDraws,
-                         ::testing::Values(Target{D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 1},
-                                           Target{D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 3},
-                                           Target{D3DFMT_R5G6B5, 1, D3DFMT_D16, 3},
-                                           Target{D3DFMT_A8R8G8B8, 4, D3DFMT_D24S8, 3},
-                                           Target{D3DFMT_R5G6B5, 4, D3DFMT_D15S1, 2}));
+                         ::testing::ValuesIn(HeldFrameTargets()));
 
 // Draws are held until the pixels are needed, within the frame's memory bound: past it a draw
 // runs the frame. The images do not depend on where the frame was cut.

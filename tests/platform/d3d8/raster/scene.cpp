@@ -122,4 +122,17 @@ Texture::Texture(int width, int height, D3DFORMAT format) : texels(static_cast<s
 
 void Texture::Set(int x, int y, uint32_t argb) { texels[static_cast<size_t>(y) * view.levels[0].width + x] = argb; }
 
+void PrintTo(const TargetConfig& t, std::ostream* out) {
+  *out << "format " << t.format << ", " << t.samples << " samples, depth " << t.depthFormat << ", " << t.threads
+       << " threads";
+}
+
+std::vector<TargetConfig> HeldFrameTargets() {
+  return {{D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 1},
+          {D3DFMT_X8R8G8B8, 1, D3DFMT_D24S8, 3},
+          {D3DFMT_R5G6B5, 1, D3DFMT_D16, 3},
+          {D3DFMT_A8R8G8B8, 4, D3DFMT_D24S8, 3},
+          {D3DFMT_R5G6B5, 4, D3DFMT_D15S1, 2}};
+}
+
 }  // namespace d3d8::raster::testing

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,18 @@ struct Texture {
   std::vector<uint32_t> texels;
   TextureView view;
 };
+
+// A target, its depth buffer and the workers drawing into them, for tests that draw one sequence
+// two ways and compare every stored sample.
+struct TargetConfig {
+  D3DFORMAT format;
+  int samples;
+  D3DFORMAT depthFormat;
+  int threads;
+};
+void PrintTo(const TargetConfig& t, std::ostream* out);
+// One and several workers, both colour layouts, single-sample and multisampled, packed depth with
+// and without stencil.
+std::vector<TargetConfig> HeldFrameTargets();
 
 }  // namespace d3d8::raster::testing
