@@ -36,15 +36,7 @@ void ResolveSpanToArgb(const ColorBuffer::Impl& buffer, int y, int x0, int x1, u
   const int w = x1 - x0;
   if (buffer.samples > 1) {
     const int n = buffer.samples;
-    const uint32_t* s = buffer.SampleRow(y) + static_cast<size_t>(x0) * n;
-    // The common counts get loops of fixed length.
-    switch (n) {
-      case 2: AverageRow<2>(s, w, n, out); break;
-      case 4: AverageRow<4>(s, w, n, out); break;
-      case 8: AverageRow<8>(s, w, n, out); break;
-      case 16: AverageRow<16>(s, w, n, out); break;
-      default: AverageRow<0>(s, w, n, out); break;
-    }
+    AverageSpan(buffer.SampleRow(y) + static_cast<size_t>(x0) * n, n, w, out);
     return;
   }
   const uint8_t* row = buffer.Row(y);
@@ -59,6 +51,17 @@ void ResolveSpanToArgb(const ColorBuffer::Impl& buffer, int y, int x0, int x1, u
 }
 
 }  // namespace
+
+void AverageSpanScalar(const uint32_t* words, int samples, int count, uint32_t* out) {
+  // The common counts get loops of fixed length.
+  switch (samples) {
+    case 2: AverageRow<2>(words, count, samples, out); break;
+    case 4: AverageRow<4>(words, count, samples, out); break;
+    case 8: AverageRow<8>(words, count, samples, out); break;
+    case 16: AverageRow<16>(words, count, samples, out); break;
+    default: AverageRow<0>(words, count, samples, out); break;
+  }
+}
 
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out) {
   ResolveSpanToArgb(buffer, y, 0, buffer.width, out);

@@ -24,6 +24,13 @@ int NearestSource(int index, int scaledSize, int size);
 // the pixels [FirstShowing(r), FirstShowing(r + 1)) show frame pixel r.
 int FirstShowing(int row, int scaledSize, int size);
 
+// The box filter of `count` pixels whose `samples` words (2 to 16) each lie side by side from
+// `words`, into 0xAARRGGBB words: each channel's mean over the samples, rounded to nearest with
+// halves up. The scalar reference, and the same on the widest SIMD target the CPU runs (chosen at
+// run time; the reference where there is none), bit for bit.
+void AverageSpanScalar(const uint32_t* words, int samples, int count, uint32_t* out);
+void AverageSpan(const uint32_t* words, int samples, int count, uint32_t* out);
+
 // One row of the box-filtered resolve into 0xAARRGGBB words.
 void ResolveRowToArgb(const ColorBuffer::Impl& buffer, int y, uint32_t* out);
 

@@ -1,8 +1,12 @@
 // The resolve onto a surface: every frame row resolved once into the frame kept, the surface's rows
 // scaled from it with black around the placement, alike however the rows are split over calls.
+// The box filter of multisampled pixels: each channel's rounded mean, on every SIMD target.
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cstring>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "platform/d3d8/raster/renderer.h"
@@ -115,6 +119,99 @@ TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheFrameIsSplit
         }
       }
       for (size_t i = pixels.size() - 16; i < pixels.size(); ++i) ASSERT_EQ(pixels[i], 0xAB);
+    }
+  }
+}
+
+// ---- The box filter ----------------------------------------------------------------------------
+
+// `body` once on each target built that the CPU runs, forced in turn (those without a SIMD filter
+// of their own take the scalar one), then the normal choice again.
+void OnEveryTarget(const std::function<void()>& body) {
+  for (const int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    SCOPED_TRACE(hwy::TargetName(target));
+    hwy::SetSupportedTargetsForTest(target);
+    body();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Every sum a channel of n samples can have, 0 to 255n, each channel through all of them across a
+// row: pixel i's channel c sums to (i + c * n * 64) mod (255n + 1), spread over the samples from a
+// rotating first one as whole 255s, the rest, then 0s.
+TEST(Resolve, EveryTargetRoundsEveryChannelSumToTheNearestWithHalvesUp) {
+  OnEveryTarget([] {
+    for (int n = 2; n <= 16; ++n) {
+      SCOPED_TRACE(testing::Message() << n << " samples");
+      const int sums = 255 * n + 1, width = sums;
+      ColorBuffer buffer(width, 1, D3DFMT_A8R8G8B8, n);
+      ColorBuffer::Impl& b = *buffer.impl();
+      std::vector<uint32_t> expected(static_cast<size_t>(width));
+      for (int i = 0; i < width; ++i) {
+        uint32_t* samples = b.SampleRow(0) + static_cast<size_t>(i) * n;
+        std::fill_n(samples, n, 0u);
+        for (int c = 0; c < 4; ++c) {
+          const int sum = (i + c * n * 64) % sums;
+          for (int j = 0; j < n; ++j) {
+            const int value = std::clamp(sum - 255 * j, 0, 255);
+            samples[(i + j) % n] |= static_cast<uint32_t>(value) << (8 * c);
+          }
+          expected[static_cast<size_t>(i)] |= static_cast<uint32_t>((2 * sum + n) / (2 * n)) << (8 * c);
+        }
+      }
+      std::vector<uint32_t> frame(static_cast<size_t>(width));
+      ResolveRectToArgb(b, 0, 0, width, 1, frame.data(), width);
+      for (int i = 0; i < width; ++i) ASSERT_EQ(frame[i], expected[i]) << "pixel " << i;
+    }
+  });
+}
+
+// Random samples as each format stores them (every channel often 0x00 or 0xFF, some pixels all
+// one or the other), in rectangles of every width around a register's and at odd places: each
+// pixel as the scalar filter has it, and nothing outside the rectangle written.
+TEST(Resolve, EveryTargetResolvesRectanglesAsTheScalarFilterDoes) {
+  struct Rect {
+    int x0, y0, x1, y1;
+  };
+  constexpr int kWidth = 150, kHeight = 4, kPitch = 157;
+  const Rect kRects[] = {{0, 0, kWidth, kHeight}, {1, 0, kWidth, kHeight}, {3, 1, 70, 3}, {63, 0, 66, 4},
+                         {17, 2, 18, 3},          {5, 0, 20, 1},           {5, 0, 21, 1}, {5, 0, 22, 1},
+                         {9, 1, 40, 4},           {0, 3, 33, 4},           {100, 0, kWidth, 2}, {7, 1, 7, 2}};
+  std::mt19937 random(12);
+  const auto channel = [&] {
+    const uint32_t pick = random() % 4;
+    return pick == 0 ? 0u : pick == 1 ? 0xFFu : random() & 0xFF;
+  };
+  for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    for (int n = 2; n <= 16; ++n) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", " << n << " samples");
+      ColorBuffer buffer(kWidth, kHeight, format, n);
+      ColorBuffer::Impl& b = *buffer.impl();
+      for (size_t pixel = 0; pixel < static_cast<size_t>(kWidth) * kHeight; ++pixel) {
+        const uint32_t kind = random() % 8;
+        for (int k = 0; k < n; ++k) {
+          const uint32_t word = kind == 0   ? 0xFFFFFFFFu
+                                : kind == 1 ? 0u
+                                            : channel() << 24 | channel() << 16 | channel() << 8 | channel();
+          b.sampled[pixel * n + k] = QuantiseArgb(word, format);
+        }
+      }
+      OnEveryTarget([&] {
+        for (const Rect& r : kRects) {
+          SCOPED_TRACE(testing::Message() << "[" << r.x0 << ", " << r.x1 << ") x [" << r.y0 << ", " << r.y1 << ")");
+          std::vector<uint32_t> frame(static_cast<size_t>(kPitch) * kHeight, 0x12345678u);
+          ResolveRectToArgb(b, r.x0, r.y0, r.x1, r.y1, frame.data(), kPitch);
+          for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kPitch; ++x) {
+              uint32_t expected = 0x12345678u;
+              if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
+                AverageSpanScalar(b.SampleRow(y) + static_cast<size_t>(x) * n, n, 1, &expected);
+              }
+              ASSERT_EQ(frame[static_cast<size_t>(y) * kPitch + x], expected) << x << "," << y;
+            }
+          }
+        }
+      });
     }
   }
 }
