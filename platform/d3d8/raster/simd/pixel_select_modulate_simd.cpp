@@ -5,8 +5,9 @@
 // (at0 + ddy fy) + ddx fx, the reciprocal by a true division, min and max written as the
 // compares std::min and std::max make, so that NaN goes the same way), so the image is the
 // general routine's bit for bit. The stage plan is the scalar routine's (SelectModulatePrepare).
-// Depth and colour go out a register at a time into 32-bit targets of up to 4 samples, elsewhere
-// through the shared write-out lane by lane.
+// Depth and colour go out a register at a time into 32-bit targets of up to 4 samples (by row
+// segments with masked stores where the target has them, else scattered), elsewhere through the
+// shared write-out lane by lane.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/d3d8/raster/simd/pixel_select_modulate_simd.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -111,6 +112,71 @@ HWY_INLINE VU Mul255Bytes(VU a, VU b) {
   return hn::BitCast(DU(), hn::Or(even, hn::ShiftLeft<8>(odd)));
 }
 
+// Targets whose 32-bit masked loads and stores leave the lanes outside the mask alone, neither
+// reading nor writing them, nor faulting there: AVX-512's, and AVX2's vpmaskmovd (Highway's
+// HWY_MEM_OPS_MIGHT_FAULT is set on AVX2 for its 8- and 16-bit forms, which it emulates). The
+// others gather and scatter lane by lane.
+constexpr bool kMaskedWords = HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2;
+
+// The first n words at p (n at most a register's lanes) in a register, the lanes past them 0;
+// no word past them is read.
+HWY_INLINE VU LoadFirstWords(const uint32_t* p, size_t n) {
+  const DU du;
+  if constexpr (kMaskedWords) {
+    return hn::MaskedLoad(hn::FirstN(du, n), du, p);
+  } else {
+    HWY_ALIGN uint32_t words[kMaxLanes] = {};
+    std::memcpy(words, p, n * sizeof(uint32_t));
+    return hn::Load(du, words);
+  }
+}
+
+// The words of a register's pixels, kNs to a pixel, as they lie in memory: kNs registers, word w
+// of them sample w % kNs of lane w / kNs (kNs of 1, 2 or 4, which divide the lanes). Pixels side
+// by side on a row (a segment) have their words side by side in these registers as in memory.
+//
+// The start of register q of a segment whose first pixel is in lane `first`, from that pixel's
+// first word p: the words outside the segment's mask are not accessed, so the start may lie
+// outside the buffer, and is reckoned as an address rather than as a pointer into it.
+HWY_INLINE uint32_t* SegmentWords(uint32_t* p, int offset) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(p) +
+                                     static_cast<uintptr_t>(static_cast<intptr_t>(offset)) * sizeof(uint32_t));
+}
+
+// Per-sample registers v[0, kNs) (lane j: sample k of lane j's pixel, kNs of 2 or 4) in memory
+// order, through words (kNs registers' worth).
+template <int kNs>
+HWY_INLINE void ToMemoryOrder(const VU* v, uint32_t* words, VU* out) {
+  const DU du;
+  if constexpr (kNs == 2) {
+    hn::StoreInterleaved2(v[0], v[1], du, words);
+  } else {
+    hn::StoreInterleaved4(v[0], v[1], v[2], v[3], du, words);
+  }
+  for (int q = 0; q < kNs; ++q) out[q] = hn::Load(du, words + q * hn::Lanes(du));
+}
+
+// The segments of a register: f(first, words) for each, first its first lane, words the bits
+// of its words in memory order. starts: the lanes that begin one; count: the lanes in them all.
+template <int kNs, class F>
+HWY_INLINE void ForEachSegment(uint32_t starts, size_t count, F f) {
+  const int end = kNs * static_cast<int>(count);
+  while (starts) {
+    const int first = static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(starts));
+    starts &= starts - 1;
+    const int next = starts ? kNs * static_cast<int>(hwy::Num0BitsBelowLS1Bit_Nonzero32(starts)) : end;
+    f(first, (next < 64 ? uint64_t{1} << next : 0) - (uint64_t{1} << (kNs * first)));
+  }
+}
+
+// The mask of register q's lanes among the words of a segment.
+HWY_INLINE hn::Mask<DU> WordsOfRegister(uint64_t words, int q) {
+  const DU du;
+  uint8_t bytes[8];
+  for (int b = 0; b < 8; ++b) bytes[b] = static_cast<uint8_t>(words >> (8 * b));
+  return hn::LoadMaskBits(du, bytes + q * hn::Lanes(du) / 8);
+}
+
 // How a stage's texels are fetched for a register of lanes.
 enum class Fetch : uint8_t {
   None,     // the stage reads no texture
@@ -144,7 +210,8 @@ StageFetch FetchFor(const StagePlan& p, size_t lanes) {
 }
 
 // kDepthTest: the draw tests depth (and has a depth buffer). kLayout: the colour target's.
-template <bool kDepthTest, TargetLayout kLayout>
+// kSamples: the samples a pixel, 0 for counts other than 1, 2 and 4.
+template <bool kDepthTest, TargetLayout kLayout, int kSamples>
 void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun& run) {
   const DF df;
   const DI di;
@@ -153,19 +220,20 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   const DrawState& s = *ctx.state;
   const Triangle& t = *ctx.tri;
   const StagePlan* plan = s.routine.stages;
-  const int ns = s.samples, stages = s.stageCount;
+  const int ns = kSamples ? kSamples : s.samples, stages = s.stageCount;
   ColorBuffer::Impl& cb = *target.color;
 
-  // The texel rows the permutes read, copied so that no load reaches past a row's end.
+  // The texel rows the permutes read (the lanes past a row's end are never looked up).
   StageFetch fetch[kMaxTextureStages];
-  HWY_ALIGN uint32_t tables[kMaxTextureStages][2 * kMaxLanes];
+  VU tables[kMaxTextureStages][2];
   for (int k = 0; k < stages; ++k) {
     fetch[k] = FetchFor(plan[k], lanes);
     if (fetch[k].fetch != Fetch::Permute) continue;
     const WordSampler& w = plan[k].words;
-    std::memset(tables[k], 0, sizeof tables[k]);
-    std::memcpy(tables[k], w.bits, static_cast<size_t>(w.width) * 4);
-    for (int i = 0; i < w.width; ++i) tables[k][i] |= w.alpha;
+    const uint32_t* texels = reinterpret_cast<const uint32_t*>(w.bits);
+    const size_t width = static_cast<size_t>(w.width);
+    tables[k][0] = hn::Or(LoadFirstWords(texels, std::min(width, lanes)), hn::Set(du, w.alpha));
+    if (fetch[k].twoTables) tables[k][1] = hn::Or(LoadFirstWords(texels + lanes, width - lanes), hn::Set(du, w.alpha));
   }
 
   const VU alphaMask = hn::Set(du, 0xFF000000u);
@@ -180,17 +248,34 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
   const bool wholeRegisterWrites =
       kLayout == TargetLayout::Rows32 ||
       (kLayout == TargetLayout::Samples && cb.format != D3DFMT_R5G6B5 && ns <= 4);
+  // Where masked stores leave other words alone, those writes go row segment by row segment
+  // (pixels side by side on one row) instead of lane by lane, and only the drawn samples are
+  // written, so that nothing is read for the others.
+  constexpr bool kSegmentsPossible = kMaskedWords && kSamples != 0 && kLayout != TargetLayout::Rows565;
+  const bool bySegments = kSegmentsPossible && wholeRegisterWrites;
+  constexpr int kNs = kSamples ? kSamples : 1;  // the words a pixel, by segments
   uint32_t* colourRow0 = kLayout == TargetLayout::Rows32 ? reinterpret_cast<uint32_t*>(cb.Row(run.y[0]))
                          : kLayout == TargetLayout::Samples ? cb.SampleRow(run.y[0])
                                                              : nullptr;
+  const int depthRowWords = kDepthTest ? target.depth->width * ns : 0;
+  const bool writesDepth = kDepthTest && s.depth.write;
   const int colourRowWords = kLayout == TargetLayout::Rows32 ? cb.pitch / 4 : cb.width * ns;
   const uint32_t opaque = cb.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
   const bool depthFloat = s.depth.bits <= 24;
   const float depthMax = static_cast<float>((1u << (depthFloat ? s.depth.bits : 24)) - 1);
 
+  // By segments: each lane's predecessor, and for the registers in memory order, the lane
+  // whose pixel each word is of and the sample it is.
+  const auto previous = hn::IndicesFromVec(di, hn::Max(hn::Sub(hn::Iota(di, 0), hn::Set(di, 1)), hn::Zero(di)));
+  VU pixelOfWord[kNs];
+  for (int q = 0; q < kNs; ++q) pixelOfWord[q] = hn::ShiftRight<kNs / 2>(hn::Iota(du, q * lanes));
+  const VU sampleBit = hn::Shl(hn::Set(du, 1), hn::And(hn::Iota(du, 0), hn::Set(du, kNs - 1)));
+
   HWY_ALIGN uint32_t depth[kMaxSamples][kMaxLanes], storedDepth[kMaxSamples][kMaxLanes];
   HWY_ALIGN uint32_t colour[kMaxLanes], covered[kMaxLanes];
   HWY_ALIGN float scratchU[kMaxLanes], scratchV[kMaxLanes];
+  HWY_ALIGN uint32_t words[kNs * kMaxLanes];
+  HWY_ALIGN int32_t depthAt[kMaxLanes], colourAt[kMaxLanes];
   for (int i = 0; i < run.count; i += static_cast<int>(lanes)) {
     // Lanes past the run's end repeat the register's first pixel, coverage and all: they
     // compute what its lane does and, where they write, write the same.
@@ -203,13 +288,13 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
     if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
     const VF fx = hn::Sub(hn::ConvertTo(df, xi), hn::Set(df, t.refX));
     const VF fy = hn::Sub(hn::ConvertTo(df, yi), hn::Set(df, t.refY));
-
     // Each lane's first sample, as word offsets from the row of the run's first pixel (the run
     // lies within one tile, so they are small).
-    VI depthIndex = hn::Zero(di);
+    const VI rowOffset = hn::Sub(yi, hn::Set(di, run.y[0]));
+    const VI sampleOffset = hn::Mul(xi, hn::Set(di, ns));
+    const VI depthIndex = kDepthTest ? hn::Add(hn::Mul(rowOffset, hn::Set(di, depthRowWords)), sampleOffset) : hn::Zero(di);
+
     if constexpr (kDepthTest) {
-      depthIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, target.depth->width * ns)),
-                           hn::Mul(xi, hn::Set(di, ns)));
       const VF centre = EvalPlane(t.z, fx, fy);
       VU pass = hn::Zero(du);
       for (int k = 0; k < ns; ++k) {
@@ -224,8 +309,9 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
           for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
           quantised = hn::Load(du, depth[k]);
         }
+        // Gathered: read by segments, as the writes go, the words measured slower.
         const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
-        hn::Store(stored, du, storedDepth[k]);
+        if (!bySegments) hn::Store(stored, du, storedDepth[k]);
         pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
       }
       coverage = hn::And(coverage, pass);
@@ -262,9 +348,9 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
           const VI x = ClampOrWrap(FloorToInt(hn::Mul(u, hn::Set(df, ws.fw))), ws.width, ws.wrapU);
           if (f.fetch == Fetch::Permute) {
             const VI inTable = hn::And(x, hn::Set(di, static_cast<int32_t>(lanes - 1)));
-            VU texel = hn::TableLookupLanes(hn::Load(du, tables[k]), hn::IndicesFromVec(du, inTable));
+            VU texel = hn::TableLookupLanes(tables[k][0], hn::IndicesFromVec(du, inTable));
             if (f.twoTables) {
-              const VU second = hn::TableLookupLanes(hn::Load(du, tables[k] + lanes), hn::IndicesFromVec(du, inTable));
+              const VU second = hn::TableLookupLanes(tables[k][1], hn::IndicesFromVec(du, inTable));
               texel = hn::IfThenElse(hn::RebindMask(du, hn::Lt(x, hn::Set(di, static_cast<int32_t>(lanes)))), texel,
                                      second);
             }
@@ -287,12 +373,59 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
       reg[D3DTA_CURRENT] = Mul255Bytes(a, b);
     }
 
+    if (bySegments) {
+      // The drawn samples alone, segment by segment (every pixel here is of this tile, so only
+      // this thread touches it): the same bits as WriteDepth and WriteColor. A segment starts
+      // wherever a pixel is not its predecessor's right neighbour (lane 0 always), none past
+      // the run's end; for one starting at lane j, its registers in memory order start
+      // depthAt[j] (colourAt[j]) words from the run's first row.
+      const auto continues = hn::And(hn::Eq(yi, hn::TableLookupLanes(yi, previous)),
+                                     hn::Eq(xi, hn::Add(hn::TableLookupLanes(xi, previous), hn::Set(di, 1))));
+      uint8_t startBytes[(kMaxLanes + 7) / 8] = {};
+      hn::StoreMaskBits(di, hn::AndNot(continues, inRun), startBytes);
+      uint32_t starts = 0;
+      std::memcpy(&starts, startBytes, sizeof startBytes);
+      starts |= 1;
+      const VI firstWord = hn::Mul(hn::Iota(di, 0), hn::Set(di, kNs));
+      if constexpr (kDepthTest) hn::Store(hn::Sub(depthIndex, firstWord), di, depthAt);
+      hn::Store(hn::Sub(hn::Add(hn::Mul(rowOffset, hn::Set(di, colourRowWords)), sampleOffset), firstWord), di,
+                colourAt);
+
+      const VU drawnColour = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
+      VU colourOut[kNs], depthOut[kNs];
+      hn::Mask<DU> drawn[kNs];
+      if constexpr (kNs == 1) {
+        colourOut[0] = drawnColour;
+        drawn[0] = live;
+        if (writesDepth) depthOut[0] = hn::Load(du, depth[0]);
+      } else {
+        for (int q = 0; q < kNs; ++q) {
+          const auto pixel = hn::IndicesFromVec(du, pixelOfWord[q]);
+          colourOut[q] = hn::TableLookupLanes(drawnColour, pixel);
+          drawn[q] = hn::Ne(hn::And(hn::TableLookupLanes(coverage, pixel), sampleBit), hn::Zero(du));
+        }
+        if (writesDepth) {
+          VU perSample[kNs];
+          for (int k = 0; k < kNs; ++k) perSample[k] = hn::Load(du, depth[k]);
+          ToMemoryOrder<kNs>(perSample, words, depthOut);
+        }
+      }
+      ForEachSegment<kNs>(starts, inRunLanes, [&](int first, uint64_t segmentWords) {
+        for (int q = 0; q < kNs; ++q) {
+          if (kNs > 1 && !(segmentWords >> (q * lanes) & ((uint64_t{1} << lanes) - 1))) continue;
+          const auto mask = hn::And(WordsOfRegister(segmentWords, q), drawn[q]);
+          const int offset = q * static_cast<int>(lanes);
+          if (writesDepth) hn::BlendedStore(depthOut[q], mask, du, SegmentWords(depthRow0, depthAt[first] + offset));
+          hn::BlendedStore(colourOut[q], mask, du, SegmentWords(colourRow0, colourAt[first] + offset));
+        }
+      });
+      continue;
+    }
     if (wholeRegisterWrites) {
       // Each sample of the register's pixels written at once, what it replaces where the sample
       // is not drawn (every pixel here is of this tile, so only this thread touches it): the
       // same bits as WriteDepth and WriteColor.
-      const VI colourIndex = hn::Add(hn::Mul(hn::Sub(yi, hn::Set(di, run.y[0])), hn::Set(di, colourRowWords)),
-                                     hn::Mul(xi, hn::Set(di, ns)));
+      const VI colourIndex = hn::Add(hn::Mul(rowOffset, hn::Set(di, colourRowWords)), sampleOffset);
       const VU drawn = hn::Or(reg[D3DTA_CURRENT], hn::Set(du, opaque));
       for (int k = 0; k < ns; ++k) {
         const auto sampleDrawn = hn::Ne(hn::And(coverage, hn::Set(du, 1u << k)), hn::Zero(du));
@@ -330,11 +463,14 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
 }
 
 template <bool kDepthTest>
-PixelRunFn ForLayout(TargetLayout layout) {
-  switch (layout) {
-    case TargetLayout::Rows565: return Run<kDepthTest, TargetLayout::Rows565>;
-    case TargetLayout::Samples: return Run<kDepthTest, TargetLayout::Samples>;
-    default: return Run<kDepthTest, TargetLayout::Rows32>;
+PixelRunFn ForLayout(const PixelKey& key) {
+  switch (key.layout) {
+    case TargetLayout::Rows565: return Run<kDepthTest, TargetLayout::Rows565, 1>;
+    case TargetLayout::Samples:
+      if (key.samples == 2) return Run<kDepthTest, TargetLayout::Samples, 2>;
+      if (key.samples == 4) return Run<kDepthTest, TargetLayout::Samples, 4>;
+      return Run<kDepthTest, TargetLayout::Samples, 0>;
+    default: return Run<kDepthTest, TargetLayout::Rows32, 1>;
   }
 }
 
@@ -344,7 +480,7 @@ bool SelectModulateSimdTakes(const PixelKey& key) { return SelectModulateTakes(k
 
 void SelectModulateSimdPrepare(const DrawState& s, const PixelKey& key, PixelRoutine* routine) {
   SelectModulatePrepare(s, key, routine);
-  routine->run = key.depthTest ? ForLayout<true>(key.layout) : ForLayout<false>(key.layout);
+  routine->run = key.depthTest ? ForLayout<true>(key) : ForLayout<false>(key);
 }
 
 #endif  // the targets of this routine
