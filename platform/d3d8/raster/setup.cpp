@@ -2,6 +2,7 @@
 #include "platform/d3d8/raster/setup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/d3d8/raster/line_rules.h"
@@ -72,8 +73,9 @@ void SetAttributePlanes(const DrawState& s, const ScreenVertex* const (&v)[N], c
   if (s.fog.enable && !s.fog.table) {
     t->fog = perspective([](const ShadedVertex& a) { return static_cast<double>(a.fog); });
   }
-  for (int set = 0; set < kMaxTexCoordSets; ++set) {
-    if (!(s.texCoordSets & (1u << set))) continue;
+  // The sets read, lowest first, a bit at a time: as many steps as sets, whichever they are.
+  for (uint32_t sets = s.texCoordSets & ((1u << kMaxTexCoordSets) - 1); sets != 0; sets &= sets - 1) {
+    const int set = std::countr_zero(sets);
     for (int c = 0; c < 2; ++c) {
       t->tex[set][c] = perspective([set, c](const ShadedVertex& a) { return static_cast<double>(a.texcoord[set][c]); });
     }
@@ -145,8 +147,8 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&in)[3], const
     e.a = -dy;
     e.b = dx;
     e.c = -(e.a * x[i] + e.b * y[i]);
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    if (!topLeft) e.c -= 1;
+    const bool topLeft = (dy < 0) | ((dy == 0) & (dx > 0));  // no branch: the edges' directions vary
+    e.c -= !topLeft;
   }
 
   // Attribute planes, anchored at the first vertex.

@@ -34,6 +34,12 @@ struct ScreenVertex {
 };
 
 struct Triangle {
+  // Triangle{} holds zeros; Triangle(kUnset) leaves every field for setup to write, which writes
+  // what a draw reads.
+  enum Unset { kUnset };
+  Triangle() = default;
+  explicit Triangle(Unset) {}
+
   Edge edges[3];
   int minX, minY, maxX, maxY;  // pixels it may touch, inclusive, inside the viewport
   float refX, refY;            // where the planes are anchored, in pixels

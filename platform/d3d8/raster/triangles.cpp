@@ -24,13 +24,14 @@ ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretrans
   return Projected(ToScreen(s, v, false));
 }
 
-// p: three vertices with outcode 0.
+// p: three vertices with outcode 0. The record is set up in its place at the end of `out`
+// (taken back when setup rejects the triangle), neither cleared nor copied.
 void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
                std::vector<Triangle>* out) {
-  Triangle t;
-  if (SetupTriangle(s, {&p[0]->screen, &p[1]->screen, &p[2]->screen}, {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed},
-                    provoking, &t)) {
-    out->push_back(t);
+  Triangle& t = out->emplace_back(Triangle::kUnset);
+  if (!SetupTriangle(s, {&p[0]->screen, &p[1]->screen, &p[2]->screen}, {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed},
+                     provoking, &t)) {
+    out->pop_back();
   }
 }
 
