@@ -7,9 +7,14 @@
 #include "platform/d3d8/raster/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/setup.h"
@@ -22,11 +27,21 @@ namespace {
 constexpr int kFillBlock = 8;
 using Block [[gnu::vector_size(kFillBlock * sizeof(int32_t))]] = int32_t;
 constexpr Block kBlockRamp = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(kMaxRunPixels % kFillBlock == 0, "a run holds whole blocks");
 
-// floor(a / b) for b > 0.
+// floor(a / b) and the remainder a - b floor(a / b), in [0, b), for b > 0: one division (the
+// remainder taken from the quotient, not from a second one) and no branch.
+void FloorDivMod(int64_t a, int64_t b, int64_t* q, int64_t* r) {
+  const int64_t truncated = a / b, rest = a - truncated * b;
+  const int64_t below = rest >> 63;  // all ones where the quotient was rounded up towards 0
+  *q = truncated + below;
+  *r = rest + (b & below);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return q - ((a % b != 0 && a < 0) ? 1 : 0);
+  int64_t q, r;
+  FloorDivMod(a, b, &q, &r);
+  return q;
 }
 
 // Where along a row one edge passes zero, exact from row to row. At pixel k of a row the edge's
@@ -40,12 +55,18 @@ struct EdgeStepper {
 
   EdgeStepper() = default;
   EdgeStepper(int64_t u, int64_t a, int64_t b) : d(a > 0 ? a : -a) {
-    const int64_t w = u >> kSubPixelBits;  // floor(u / 256)
-    q = FloorDiv(w, d);
-    r = w - q * d;
-    stepQ = FloorDiv(b, d);
-    stepR = b - stepQ * d;
+    FloorDivMod(b, d, &stepQ, &stepR);
+    Start(u);
   }
+  // The same edge's stepper from another value u on the first row (another sample position):
+  // the step, which depends on the edge alone, is kept.
+  EdgeStepper(int64_t u, const EdgeStepper& sameEdge) : d(sameEdge.d), stepQ(sameEdge.stepQ), stepR(sameEdge.stepR) {
+    Start(u);
+  }
+
+ private:
+  // q and r of W = floor(u / 256).
+  void Start(int64_t u) { FloorDivMod(u >> kSubPixelBits, d, &q, &r); }
 };
 
 // One sample position's span along each row: the edges with a > 0 bound where it starts (lanes
@@ -69,10 +90,11 @@ struct SpanStepper {
     }
   }
 
-  // The pixel offsets [*first, *end) of the row narrowed to those inside every sloped edge.
-  void Narrow(int64_t* first, int64_t* last) const {
-    *first = std::max({*first, static_cast<int64_t>(-q[0]), static_cast<int64_t>(-q[1])});
-    *last = std::min({*last, static_cast<int64_t>(q[2] + 1), static_cast<int64_t>(q[3] + 1)});
+  // The pixel offsets [*first, *end) of the row narrowed to those inside every sloped edge, in
+  // Int: the bounds SteppersFitInt32 checks keep -q and q + 1 inside it.
+  void Narrow(Int* first, Int* end) const {
+    *first = std::max({*first, static_cast<Int>(-q[0]), static_cast<Int>(-q[1])});
+    *end = std::min({*end, static_cast<Int>(q[2] + 1), static_cast<Int>(q[3] + 1)});
   }
 
   void NextRow() {
@@ -84,15 +106,44 @@ struct SpanStepper {
   }
 };
 
-// The steppers of one sample position, u being each edge's value at pixel 0 of the first row.
-void MakeSteppers(const int64_t (&u)[3], const Edge (&edges)[3], EdgeStepper (&out)[4]) {
-  int starts = 0, ends = 2;
-  for (int e = 0; e < 3; ++e) {
-    if (edges[e].a > 0) out[starts++] = EdgeStepper(u[e], edges[e].a, edges[e].b);
-    if (edges[e].a < 0) out[ends++] = EdgeStepper(u[e], edges[e].a, edges[e].b);
+// Which edge each lane of a SpanStepper follows, by the signs of the edges' a: those with a > 0
+// in lanes 0 and 1, those with a < 0 in lanes 2 and 3, in edge order, an edge alone of its kind
+// in both of its lanes. Looked up rather than branched on: the signs change from one triangle
+// to the next. A triangle has an edge of each kind (its a sum to 0 and are not all 0); the
+// patterns without one are never looked up.
+constexpr int SignKey(int64_t a0, int64_t a1, int64_t a2) {
+  auto sign = [](int64_t a) { return static_cast<int>(a > 0) + 2 * static_cast<int>(a < 0); };
+  return sign(a0) + 3 * sign(a1) + 9 * sign(a2);
+}
+struct LaneEdges {
+  int8_t edge[4];
+};
+constexpr std::array<LaneEdges, 27> kLaneEdges = [] {
+  std::array<LaneEdges, 27> table{};
+  for (int key = 0; key < 27; ++key) {
+    LaneEdges& lanes = table[key];
+    int starts = 0, ends = 2;
+    for (int e = 0, signs = key; e < 3; ++e, signs /= 3) {
+      if (signs % 3 == 1 && starts < 2) lanes.edge[starts++] = static_cast<int8_t>(e);
+      if (signs % 3 == 2 && ends < 4) lanes.edge[ends++] = static_cast<int8_t>(e);
+    }
+    if (starts == 1) lanes.edge[1] = lanes.edge[0];
+    if (ends == 3) lanes.edge[3] = lanes.edge[2];
   }
-  if (starts == 1) out[1] = out[0];
-  if (ends == 3) out[3] = out[2];
+  return table;
+}();
+
+// The steppers of one sample position, u being each edge's value at pixel 0 of the first row:
+// perEdge for each edge (a horizontal one's made with a divisor of 1 and read by no lane, Rows
+// bounding it) and out for each lane. With `sameEdges` (another sample position's perEdge, of the
+// same triangle) the steps are taken over rather than divided out again.
+void MakeSteppers(const int64_t (&u)[3], const Edge (&edges)[3], const LaneEdges& lanes, EdgeStepper (&perEdge)[3],
+                  EdgeStepper (&out)[4], const EdgeStepper (*sameEdges)[3] = nullptr) {
+  for (int e = 0; e < 3; ++e) {
+    perEdge[e] = sameEdges ? EdgeStepper(u[e], (*sameEdges)[e])
+                           : EdgeStepper(u[e], edges[e].a == 0 ? 1 : edges[e].a, edges[e].b);
+  }
+  for (int i = 0; i < 4; ++i) out[i] = perEdge[lanes.edge[i]];
 }
 
 // Whether the steppers fit in int32_t over `rows` steps (a call steps once past its last row).
@@ -120,9 +171,18 @@ void Rows(const Edge& edge, int64_t u, int64_t* first, int64_t* end) {
   }
 }
 
-// Four samples' edge values side by side, and their coverage bits.
+// Four samples' edge values side by side.
 using SampleLanes [[gnu::vector_size(4 * sizeof(int32_t))]] = int32_t;
-constexpr SampleLanes kSampleBits = {1, 2, 4, 8};
+
+// Bit i set where lane i of a comparison's result is (all ones).
+inline uint32_t LaneBits(SampleLanes inside) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(inside))));
+#else
+  const SampleLanes bits = inside & SampleLanes{1, 2, 4, 8};
+  return static_cast<uint32_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
 
 // What the rows of a triangle's rectangle share.
 struct RowWork {
@@ -133,13 +193,13 @@ struct RowWork {
   const RasterTarget& target;
   int x0, samples;
   uint32_t all;
-  int64_t offset[3][kMaxSamples], maxOffset[3];
+  int64_t offset[3][kMaxSamples];
   int64_t stepX[3];
   // The same in 32 bits where TestsFitInt32 holds for the call: the offsets in groups of
   // four samples (those past the pattern's count 0).
   int groups;
   SampleLanes offset32[3][kMaxSamples / 4];
-  int32_t maxOffset32[3], stepX32[3];
+  int32_t stepX32[3];
 };
 
 // Whether the per-sample tests of a call fit in int32_t, row being the edges at the first row's
@@ -174,9 +234,9 @@ void DrawRows(const RowWork& w, const Triangle& t, int y0, int64_t rowFirst, int
               const int64_t (&rowAtFirst)[3], SpanStepper<Int> outer, SpanStepper<Int> inner, int64_t innerRowFirst,
               int64_t innerRowEnd) {
   const PixelRunFn shade = w.ctx.state->routine.run;
-  // Covered pixels wait here until the run is full or the triangle is done. The count stays in
-  // a local: the routine gets the run by reference, so a count kept in it would be reloaded
-  // after every store into the run.
+  // Covered pixels wait here until the run is full and another comes, or the triangle is done.
+  // The count stays in a local: the routine gets the run by reference, so a count kept in it
+  // would be reloaded after every store into the run.
   PixelRun run;
   int count = 0;
   auto flush = [&] {
@@ -184,81 +244,114 @@ void DrawRows(const RowWork& w, const Triangle& t, int y0, int64_t rowFirst, int
     shade(w.ctx, w.target, run);
     count = 0;
   };
-  auto add = [&](int x, int y, uint32_t coverage) {
-    run.x[count] = x;
-    run.y[count] = y;
-    run.coverage[count] = coverage;
-    if (++count == kMaxRunPixels) flush();
+  // Whole pixels [k, end) of row y, a block at a time: a fixed count of stores the compiler
+  // makes a few vector ones, past the span's end too (entries past the run's count mean nothing),
+  // instead of a loop of the span's length per row. The first block of a row is written whatever
+  // the span's length, even when it is empty, so that the common row (a span within one block)
+  // takes no branch on its length. With one bound every pixel is whole, and the run's coverage
+  // is written once, before any row.
+  const Block all = Block{} + static_cast<int32_t>(w.all);
+  if constexpr (kOneBound) {
+    for (int i = 0; i < kMaxRunPixels; i += kFillBlock) std::memcpy(run.coverage + i, &all, sizeof all);
+  }
+  auto block = [&](Int k, Int n, int y) {
+    const Block xs = static_cast<int32_t>(w.x0 + k) + kBlockRamp;
+    const Block ys = Block{} + y;
+    std::memcpy(run.x + count, &xs, sizeof xs);
+    std::memcpy(run.y + count, &ys, sizeof ys);
+    if constexpr (!kOneBound) std::memcpy(run.coverage + count, &all, sizeof all);
+    count += static_cast<int>(std::min<Int>(n, kFillBlock));
   };
-  // Whole pixels [k, end) of row y, a block at a time while the run has room for a block: a
-  // fixed count of stores the compiler makes a few vector ones, past the span's end too (entries
-  // past the run's count mean nothing), instead of a loop of the span's length per row.
-  auto fill = [&](int64_t k, int64_t end, int y) {
-    while (k < end) {
-      if (count + kFillBlock > kMaxRunPixels) {
-        add(w.x0 + static_cast<int>(k), y, w.all);
-        ++k;
+  auto fill = [&](Int k, Int end, int y) {
+    // k >= 0 and end <= width, but an empty span may lie anywhere: kept within [0, width].
+    end = std::max<Int>(end, 0);
+    k = std::min(k, end);
+    const Int n = end - k;
+    Int i = 0;
+    if (count <= kMaxRunPixels - kFillBlock) {
+      block(k, n, y);
+      i = kFillBlock;
+    }
+    // Longer spans, and rows that meet the run's end: a block while the run has room for one, the
+    // run's last entries one at a time, so that every run but a triangle's last is full.
+    while (i < n) {
+      if (count == kMaxRunPixels) flush();
+      if (count <= kMaxRunPixels - kFillBlock) {
+        block(k + i, n - i, y);
+        i += kFillBlock;
         continue;
       }
-      const Block xs = static_cast<int32_t>(w.x0 + k) + kBlockRamp;
-      const Block ys = Block{} + y, coverage = Block{} + static_cast<int32_t>(w.all);
-      std::memcpy(run.x + count, &xs, sizeof xs);
-      std::memcpy(run.y + count, &ys, sizeof ys);
-      std::memcpy(run.coverage + count, &coverage, sizeof coverage);
-      const int n = static_cast<int>(std::min<int64_t>(end - k, kFillBlock));
-      k += n;
-      count += n;
-      if (count == kMaxRunPixels) flush();
+      run.x[count] = w.x0 + static_cast<int>(k + i);
+      run.y[count] = y;
+      if constexpr (!kOneBound) run.coverage[count] = w.all;
+      ++count;
+      ++i;
     }
   };
   // The per-sample tests of pixels [k, end) of row y, with row the edges at the row's pixel 0:
-  // in 32 bits four samples at a time where TestsFitInt32 allows it, else in 64 bits.
-  auto test = [&](int64_t k, int64_t end, int y, const int64_t* row) {
+  // in 32 bits four samples at a time where TestsFitInt32 allows it, else in 64 bits. Pixels of
+  // the outer span have some sample inside each edge, by the steppers' bounds, but may have none
+  // inside all three: each pixel's entry is written and kept where its coverage is not empty.
+  auto keep = [&](Int k, int y, uint32_t coverage) {
+    if (count == kMaxRunPixels) flush();
+    run.x[count] = w.x0 + static_cast<int>(k);
+    run.y[count] = y;
+    run.coverage[count] = coverage;
+    count += coverage != 0;
+  };
+  auto test = [&](Int k, Int end, int y, const int64_t* row) {
     if constexpr (std::is_same_v<Int, int32_t>) {
-      int32_t ev[3];
-      for (int e = 0; e < 3; ++e) ev[e] = static_cast<int32_t>(row[e] + w.stepX[e] * k);
-      for (; k < end; ++k) {
-        if (ev[0] + w.maxOffset32[0] >= 0 && ev[1] + w.maxOffset32[1] >= 0 && ev[2] + w.maxOffset32[2] >= 0) {
-          SampleLanes bits{};
-          for (int g = 0; g < w.groups; ++g) {
+      auto pixels = [&](auto groups) {
+        int32_t ev[3];
+        for (int e = 0; e < 3; ++e) ev[e] = static_cast<int32_t>(row[e] + w.stepX[e] * k);
+        for (; k < end; ++k) {
+          uint32_t coverage = 0;
+          for (int g = 0; g < groups; ++g) {
             const SampleLanes inside = ((ev[0] + w.offset32[0][g]) >= 0) & ((ev[1] + w.offset32[1][g]) >= 0) &
                                        ((ev[2] + w.offset32[2][g]) >= 0);
-            bits |= inside & (kSampleBits << (4 * g));
+            coverage |= LaneBits(inside) << (4 * g);
           }
-          const uint32_t coverage = static_cast<uint32_t>(bits[0] | bits[1] | bits[2] | bits[3]) & w.all;
-          if (coverage) add(w.x0 + static_cast<int>(k), y, coverage);
+          keep(k, y, coverage & w.all);
+          for (int e = 0; e < 3; ++e) ev[e] += w.stepX32[e];
         }
-        for (int e = 0; e < 3; ++e) ev[e] += w.stepX32[e];
+      };
+      if (w.groups == 1) {
+        pixels(std::integral_constant<int, 1>{});
+      } else {
+        pixels(w.groups);
       }
     } else {
       int64_t ev[3];
       for (int e = 0; e < 3; ++e) ev[e] = row[e] + w.stepX[e] * k;
       for (; k < end; ++k) {
-        if (ev[0] + w.maxOffset[0] >= 0 && ev[1] + w.maxOffset[1] >= 0 && ev[2] + w.maxOffset[2] >= 0) {
-          uint32_t coverage = 0;
-          for (int i = 0; i < w.samples; ++i) {
-            if (ev[0] + w.offset[0][i] >= 0 && ev[1] + w.offset[1][i] >= 0 && ev[2] + w.offset[2][i] >= 0) {
-              coverage |= 1u << i;
-            }
+        uint32_t coverage = 0;
+        for (int i = 0; i < w.samples; ++i) {
+          if (ev[0] + w.offset[0][i] >= 0 && ev[1] + w.offset[1][i] >= 0 && ev[2] + w.offset[2][i] >= 0) {
+            coverage |= 1u << i;
           }
-          if (coverage) add(w.x0 + static_cast<int>(k), y, coverage);
         }
+        keep(k, y, coverage);
         for (int e = 0; e < 3; ++e) ev[e] += w.stepX[e];
       }
     }
   };
 
-  int64_t row[3] = {rowAtFirst[0], rowAtFirst[1], rowAtFirst[2]};
-  for (int64_t j = rowFirst; j < rowEnd; ++j) {
-    const int y = y0 + static_cast<int>(j);
-    int64_t first = 0, end = width;
-    outer.Narrow(&first, &end);
-    if constexpr (kOneBound) {
-      fill(first, end, y);
-    } else {
+  if constexpr (kOneBound) {
+    for (int64_t j = rowFirst; j < rowEnd; ++j) {
+      Int first = 0, end = static_cast<Int>(width);
+      outer.Narrow(&first, &end);
+      fill(first, end, y0 + static_cast<int>(j));
+      outer.NextRow();
+    }
+  } else {
+    int64_t row[3] = {rowAtFirst[0], rowAtFirst[1], rowAtFirst[2]};
+    for (int64_t j = rowFirst; j < rowEnd; ++j) {
+      const int y = y0 + static_cast<int>(j);
+      Int first = 0, end = static_cast<Int>(width);
+      outer.Narrow(&first, &end);
       if (first < end) {
         // The inner span lies within the outer one; where it is empty, every pixel is tested.
-        int64_t innerFirst = end, innerEnd = end;
+        Int innerFirst = end, innerEnd = end;
         if (j >= innerRowFirst && j < innerRowEnd) {
           innerFirst = first;
           inner.Narrow(&innerFirst, &innerEnd);
@@ -271,8 +364,8 @@ void DrawRows(const RowWork& w, const Triangle& t, int y0, int64_t rowFirst, int
       }
       inner.NextRow();
       for (int e = 0; e < 3; ++e) row[e] += t.edges[e].b * kSubPixelOne;
+      outer.NextRow();
     }
-    outer.NextRow();
   }
   if (count) flush();
 }
@@ -289,17 +382,17 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
 
   RowWork w(ctx, target, x0, samples);
   // Per edge: each sample's offset from the centre value, and the extremes over the samples.
-  int64_t minOffset[3];
+  int64_t minOffset[3], maxOffset[3];
   bool oneBound = true;
   for (int e = 0; e < 3; ++e) {
     const Edge& edge = t.edges[e];
     for (int i = 0; i < samples; ++i) {
       w.offset[e][i] = edge.a * pattern.dx[i] + edge.b * pattern.dy[i];
-      w.maxOffset[e] = i == 0 ? w.offset[e][i] : std::max(w.maxOffset[e], w.offset[e][i]);
+      maxOffset[e] = i == 0 ? w.offset[e][i] : std::max(maxOffset[e], w.offset[e][i]);
       minOffset[e] = i == 0 ? w.offset[e][i] : std::min(minOffset[e], w.offset[e][i]);
     }
     w.stepX[e] = edge.a * kSubPixelOne;
-    oneBound = oneBound && minOffset[e] == w.maxOffset[e];
+    oneBound = oneBound && minOffset[e] == maxOffset[e];
   }
 
   // Each edge at pixel x0 of row y0, and the rows its horizontal edge admits: for the best
@@ -311,7 +404,7 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
     const Edge& edge = t.edges[e];
     row[e] = edge.a * (static_cast<int64_t>(x0) * kSubPixelOne) + edge.b * (static_cast<int64_t>(y0) * kSubPixelOne) +
              edge.c;
-    best[e] = row[e] + w.maxOffset[e];
+    best[e] = row[e] + maxOffset[e];
     worst[e] = row[e] + minOffset[e];
     if (edge.a == 0) {
       Rows(edge, best[e], &rowFirst, &rowEnd);
@@ -326,8 +419,9 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
     best[e] += skip;
     worst[e] += skip;
   }
-  EdgeStepper outer[4], inner[4];
-  MakeSteppers(best, t.edges, outer);
+  const LaneEdges& lanes = kLaneEdges[SignKey(t.edges[0].a, t.edges[1].a, t.edges[2].a)];
+  EdgeStepper outerEdges[3], innerEdges[3], outer[4], inner[4];
+  MakeSteppers(best, t.edges, lanes, outerEdges, outer);
   const int64_t width = x1 - x0, steps = rowEnd - rowFirst;
   if (oneBound) {
     if (SteppersFitInt32(outer, steps)) {
@@ -339,12 +433,11 @@ void RasterTriangle(const TriangleContext& ctx, const RasterTarget& target, cons
     }
     return;
   }
-  MakeSteppers(worst, t.edges, inner);
+  MakeSteppers(worst, t.edges, lanes, innerEdges, inner, &outerEdges);
   if (SteppersFitInt32(outer, steps) && SteppersFitInt32(inner, steps) && TestsFitInt32(w, row, width, steps)) {
     w.groups = (samples + 3) / 4;
     for (int e = 0; e < 3; ++e) {
       for (int i = 0; i < 4 * w.groups; ++i) w.offset32[e][i / 4][i % 4] = i < samples ? static_cast<int32_t>(w.offset[e][i]) : 0;
-      w.maxOffset32[e] = static_cast<int32_t>(w.maxOffset[e]);
       w.stepX32[e] = static_cast<int32_t>(w.stepX[e]);
     }
     DrawRows<false>(w, t, y0, rowFirst, rowEnd, width, row, SpanStepper<int32_t>(outer), SpanStepper<int32_t>(inner),
