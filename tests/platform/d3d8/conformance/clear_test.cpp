@@ -7,8 +7,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-
 struct Case {
   std::string name;
   DWORD count;

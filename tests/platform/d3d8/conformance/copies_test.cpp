@@ -13,7 +13,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
 constexpr uint32_t kUntouched = 0xCDCDCDCD;
 
 // Raw pixels of a lockable surface, widened to 32 bits (R5G6B5 pixels as their 16-bit values).
@@ -82,15 +81,6 @@ void Poke(IDirect3DSurface8* surface, int x, int y, uint32_t value) {
 
 class Copies : public Probe {
  protected:
-  void TearDown() override {
-    for (IUnknown* object : held) object->Release();
-    Probe::TearDown();
-  }
-  template <class T>
-  T* Hold(T* object) {
-    if (object != nullptr) held.push_back(object);
-    return object;
-  }
   IDirect3DSurface8* Image(UINT width, UINT height, D3DFORMAT format = D3DFMT_A8R8G8B8) {
     IDirect3DSurface8* surface = nullptr;
     EXPECT_EQ(device->CreateImageSurface(width, height, format, &surface), D3D_OK);
@@ -107,7 +97,6 @@ class Copies : public Probe {
     if (surface != nullptr) surface->Release();  // the texture keeps it
     return surface;
   }
-  std::vector<IUnknown*> held;
 };
 
 TEST_F(Copies, TheColourFormatsConvertIntoEachOther) {

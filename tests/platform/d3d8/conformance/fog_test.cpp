@@ -12,9 +12,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-constexpr D3DCOLOR kBlue = 0xFF0000FF;
-
 DWORD Bits(float f) {
   DWORD d;
   std::memcpy(&d, &f, sizeof d);

@@ -9,8 +9,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-
 struct TexturedVertex {
   float x, y, z, rhw;
   float u, v;
@@ -25,11 +23,6 @@ std::vector<TexturedVertex> TexturedQuad(float x0, float y0, float x1, float y1)
 
 class HeldDraws : public Probe {
  protected:
-  void TearDown() override {
-    for (IUnknown* object : held) object->Release();
-    Probe::TearDown();
-  }
-
   // A 2 x 2 managed texture of one colour, released at the end of the test unless `keep` is false.
   IDirect3DTexture8* Texture(D3DCOLOR color, bool keep = true) {
     IDirect3DTexture8* texture = nullptr;
@@ -60,7 +53,6 @@ class HeldDraws : public Probe {
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(TexturedVertex)), D3D_OK);
   }
 
-  std::vector<IUnknown*> held;
 };
 
 TEST_F(HeldDraws, EachDrawReadsWhatItWasGivenAtItsCall) {

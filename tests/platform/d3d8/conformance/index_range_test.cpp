@@ -8,9 +8,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kGreen = 0xFF00FF00;
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-
 // Four corners of the whole target in one colour: indices 0 1 2, 2 1 3 draw it.
 std::vector<ScreenVertex> Corners(D3DCOLOR colour) {
   const float x1 = kWidth - 0.5f, y1 = kHeight - 0.5f;

@@ -9,7 +9,6 @@ namespace d3d8_test {
 namespace {
 
 constexpr D3DCOLOR kBlack = 0xFF000000;
-constexpr D3DCOLOR kBlue = 0xFF0000FF;
 
 D3DMATRIX Identity() {
   D3DMATRIX m{};

@@ -9,7 +9,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
 constexpr D3DCOLOR kGrey = 0xFF404040;
 
 class PointsAndLines : public Probe {

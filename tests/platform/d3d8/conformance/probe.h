@@ -10,13 +10,24 @@ namespace d3d8_test {
 
 constexpr int kWidth = 64, kHeight = 48;
 constexpr D3DCOLOR kBackground = 0xFF204060;
+constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 class Probe : public DeviceTest {
  protected:
-
   void SetUp() override {
     DeviceTest::SetUp();
     NewDevice();
+  }
+  void TearDown() override {
+    for (IUnknown* object : held) object->Release();
+    DeviceTest::TearDown();
+  }
+
+  // Objects the test made, released at its end before the device.
+  template <class T>
+  T* Hold(T* object) {
+    if (object != nullptr) held.push_back(object);
+    return object;
   }
 
   // A device in a new device's state (both faces drawn), in place of the one before.
@@ -39,6 +50,8 @@ class Probe : public DeviceTest {
   }
 
   uint32_t Centre() { return BackBufferPixel(kWidth / 2, kHeight / 2); }
+
+  std::vector<IUnknown*> held;
 };
 
 }  // namespace d3d8_test

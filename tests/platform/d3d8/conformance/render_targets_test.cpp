@@ -12,8 +12,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
-
 struct TexturedVertex {
   float x, y, z, rhw;
   float u, v;
@@ -21,18 +19,6 @@ struct TexturedVertex {
 
 class RenderTargets : public Probe {
  protected:
-  void TearDown() override {
-    for (IUnknown* object : held) object->Release();
-    Probe::TearDown();
-  }
-
-  // Objects released at the end of the test.
-  template <class T>
-  T* Hold(T* object) {
-    if (object != nullptr) held.push_back(object);
-    return object;
-  }
-
   IDirect3DSurface8* RenderTarget(UINT width, UINT height, D3DFORMAT format = D3DFMT_A8R8G8B8,
                                   D3DMULTISAMPLE_TYPE samples = D3DMULTISAMPLE_NONE, BOOL lockable = TRUE) {
     IDirect3DSurface8* surface = nullptr;
@@ -71,7 +57,6 @@ class RenderTargets : public Probe {
     device->EndScene();
   }
 
-  std::vector<IUnknown*> held;
 };
 
 // The pixel of a lockable single-sample surface, as 0xAARRGGBB (R5G6B5 widened).

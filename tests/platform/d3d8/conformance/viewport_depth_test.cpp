@@ -7,9 +7,6 @@
 namespace d3d8_test {
 namespace {
 
-constexpr D3DCOLOR kRed = 0xFFFF0000;
-constexpr D3DCOLOR kGreen = 0xFF00FF00;
-
 struct ColourVertex {
   float x, y, z;
   D3DCOLOR diffuse;

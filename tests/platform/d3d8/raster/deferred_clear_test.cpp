@@ -161,8 +161,7 @@ TEST_P(DeferredClear, EverySampleIsAsIfEachClearWereDoneAtOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, DeferredClear,
-                         ::testing::ValuesIn(HeldFrameTargets()));
+INSTANTIATE_TEST_SUITE_P(Targets, DeferredClear, ::testing::ValuesIn(HeldFrameTargets()));
 
 // What the deferred clear stores, seen through every reader: the settle before a lock, the
 // resolve, the depth probe. A depth buffer larger than the target is cleared only under the

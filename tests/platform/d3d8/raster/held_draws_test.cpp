@@ -191,8 +191,7 @@ TEST_P(HeldDraws, EverySampleIsAsIfEachDrawRanAtOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, HeldDraws,
-                         ::testing::ValuesIn(HeldFrameTargets()));
+INSTANTIATE_TEST_SUITE_P(Targets, HeldDraws, ::testing::ValuesIn(HeldFrameTargets()));
 
 // Draws are held until the pixels are needed, within the frame's memory bound: past it a draw
 // runs the frame. The images do not depend on where the frame was cut.
