@@ -14,12 +14,6 @@ uint32_t CountOf(const DrawCall& call, std::initializer_list<D3DPRIMITIVETYPE> t
   return std::find(types.begin(), types.end(), call.primitiveType) != types.end() ? call.primitiveCount : 0;
 }
 
-// Vertex number n of the draw, through its indices; false outside the vertices.
-bool Resolve(const DrawCall& call, uint32_t* n) {
-  if (call.indices) *n = call.indices[*n];
-  return *n < call.vertexCount;
-}
-
 }  // namespace
 
 uint32_t TriangleCount(const DrawCall& call) {
@@ -28,26 +22,6 @@ uint32_t TriangleCount(const DrawCall& call) {
 uint32_t LineCount(const DrawCall& call) { return CountOf(call, {D3DPT_LINELIST, D3DPT_LINESTRIP}); }
 uint32_t PointCount(const DrawCall& call) { return CountOf(call, {D3DPT_POINTLIST}); }
 
-bool AssembleTriangle(const DrawCall& call, uint32_t i, TriangleIndices* out) {
-  uint32_t a, b, c;
-  switch (call.primitiveType) {
-    case D3DPT_TRIANGLELIST: a = 3 * i; b = a + 1; c = a + 2; break;
-    case D3DPT_TRIANGLESTRIP:
-      a = i;
-      b = (i & 1) ? i + 2 : i + 1;
-      c = (i & 1) ? i + 1 : i + 2;
-      break;
-    case D3DPT_TRIANGLEFAN: a = i + 1; b = i + 2; c = 0; break;
-    default: return false;
-  }
-  uint32_t v[3] = {a, b, c};
-  for (uint32_t& x : v) {
-    if (!Resolve(call, &x)) return false;
-  }
-  std::copy(v, v + 3, out->v);
-  return true;
-}
-
 bool AssembleLine(const DrawCall& call, uint32_t i, LineIndices* out) {
   uint32_t v[2];
   switch (call.primitiveType) {
@@ -55,7 +29,7 @@ bool AssembleLine(const DrawCall& call, uint32_t i, LineIndices* out) {
     case D3DPT_LINESTRIP: v[0] = i; v[1] = i + 1; break;
     default: return false;
   }
-  if (!Resolve(call, &v[0]) || !Resolve(call, &v[1])) return false;
+  if (!ResolveVertexNumber(call, &v[0]) || !ResolveVertexNumber(call, &v[1])) return false;
   std::copy(v, v + 2, out->v);
   return true;
 }
@@ -63,7 +37,7 @@ bool AssembleLine(const DrawCall& call, uint32_t i, LineIndices* out) {
 bool AssemblePoint(const DrawCall& call, uint32_t i, uint32_t* out) {
   if (call.primitiveType != D3DPT_POINTLIST) return false;
   uint32_t v = i;
-  if (!Resolve(call, &v)) return false;
+  if (!ResolveVertexNumber(call, &v)) return false;
   *out = v;
   return true;
 }

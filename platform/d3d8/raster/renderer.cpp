@@ -132,20 +132,30 @@ void Renderer::Impl::Chunk::Bin() {
     binStart.assign(1, 0);
     return;
   }
+  // Boxes lie inside the viewport, at x, y >= 0: tiles by shifts. Most triangles touch a single
+  // tile, which takes no loop.
+  constexpr int kTileShift = 6;
+  static_assert(kTileSize == 1 << kTileShift);
   tx0 = ty0 = INT32_MAX;
   tx1 = ty1 = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const Triangle& t = extent(i);
-    tx0 = std::min(tx0, t.minX / kTileSize);
-    ty0 = std::min(ty0, t.minY / kTileSize);
-    tx1 = std::max(tx1, t.maxX / kTileSize + 1);
-    ty1 = std::max(ty1, t.maxY / kTileSize + 1);
+    tx0 = std::min(tx0, t.minX >> kTileShift);
+    ty0 = std::min(ty0, t.minY >> kTileShift);
+    tx1 = std::max(tx1, (t.maxX >> kTileShift) + 1);
+    ty1 = std::max(ty1, (t.maxY >> kTileShift) + 1);
   }
   const int boxWidth = tx1 - tx0;
   binStart.assign(static_cast<size_t>(boxWidth) * (ty1 - ty0) + 1, 0);
   auto eachTile = [&](const Triangle& t, auto visit) {
-    for (int ty = t.minY / kTileSize; ty <= t.maxY / kTileSize; ++ty) {
-      for (int tx = t.minX / kTileSize; tx <= t.maxX / kTileSize; ++tx) visit((ty - ty0) * boxWidth + (tx - tx0));
+    const int x0 = (t.minX >> kTileShift) - tx0, x1 = (t.maxX >> kTileShift) - tx0;
+    const int y0 = (t.minY >> kTileShift) - ty0, y1 = (t.maxY >> kTileShift) - ty0;
+    if ((x0 == x1) & (y0 == y1)) {
+      visit(y0 * boxWidth + x0);
+      return;
+    }
+    for (int ty = y0; ty <= y1; ++ty) {
+      for (int tx = x0; tx <= x1; ++tx) visit(ty * boxWidth + tx);
     }
   };
   // Counted, summed to where each tile's list ends, then filled from the back so that each

@@ -60,8 +60,10 @@ void SetAttributePlanes(const DrawState& s, const ScreenVertex* const (&v)[N], c
   const auto specularOf = [](const ShadedVertex& a) -> const float* { return a.specular; };
   t->constantDiffuse = s.flatShading || same(diffuseOf);
   t->constantSpecular = s.flatShading || !s.usesSpecular || same(specularOf);
-  t->flatDiffuse = PackColor(s.flatShading ? provoking.diffuse : v[0]->attributes->diffuse);
-  t->flatSpecular = s.usesSpecular ? PackColor(s.flatShading ? provoking.specular : v[0]->attributes->specular) : 0;
+  t->flatDiffuse = t->constantDiffuse ? PackColor(s.flatShading ? provoking.diffuse : v[0]->attributes->diffuse) : 0;
+  t->flatSpecular = t->constantSpecular && s.usesSpecular
+                        ? PackColor(s.flatShading ? provoking.specular : v[0]->attributes->specular)
+                        : 0;
   for (int c = 0; c < 4; ++c) {
     if (!t->constantDiffuse) {
       t->diffuse[c] = perspective([c](const ShadedVertex& a) { return static_cast<double>(a.diffuse[c]); });
@@ -104,15 +106,15 @@ FixedPosition Fix(const ScreenVertex& v) {
   return FixedPosition{true, Snap(v.x), Snap(v.y)};
 }
 
-bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&in)[3], const FixedPosition* const (&p)[3],
+bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&v)[3], const FixedPosition* const (&p)[3],
                    const ShadedVertex& provoking, Triangle* t) {
-  if (!p[0]->usable || !p[1]->usable || !p[2]->usable) return false;
+  int64_t area;
+  return FacingTriangle(s, p, &area) && SetupFacingTriangle(s, v, p, area, provoking, t);
+}
+
+bool SetupFacingTriangle(const DrawState& s, const ScreenVertex* const (&in)[3], const FixedPosition* const (&p)[3],
+                         int64_t area, const ShadedVertex& provoking, Triangle* t) {
   const int64_t X[3] = {p[0]->x, p[1]->x, p[2]->x}, Y[3] = {p[0]->y, p[1]->y, p[2]->y};
-  // With y down, a positive area is a triangle that looks clockwise on screen.
-  const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-  if (area == 0) return false;
-  if (s.cull == D3DCULL_CW && area > 0) return false;
-  if (s.cull == D3DCULL_CCW && area < 0) return false;
   // Rasterise every triangle as a clockwise one.
   int order[3] = {0, 1, 2};
   if (area < 0) std::swap(order[1], order[2]);

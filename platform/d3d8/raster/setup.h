@@ -50,7 +50,8 @@ struct Triangle {
   Plane tex[kMaxTexCoordSets][2];
   Plane fog;  // the vertices' fog factors, for fog without a table mode
   // Colours that do not vary over the triangle (flat shading, or equal at all three vertices),
-  // as 0xAARRGGBB; the planes above are not set up for them.
+  // as 0xAARRGGBB; the planes above are not set up for them. A colour that varies leaves its
+  // word 0.
   bool constantDiffuse, constantSpecular;
   uint32_t flatDiffuse, flatSpecular;
 };
@@ -72,6 +73,24 @@ FixedPosition Fix(const ScreenVertex& v);
 // vertex that is not usable. p[k] is v[k]'s fixed position.
 bool SetupTriangle(const DrawState& state, const ScreenVertex* const (&v)[3], const FixedPosition* const (&p)[3],
                    const ShadedVertex& provoking, Triangle* out);
+
+// SetupTriangle's first test, from the fixed positions alone: false for a triangle with a vertex
+// that is not usable, without area, or culled by its winding. Inline, so that the many triangles
+// it rejects (the back faces) cost no setup call and no record. *area is twice the signed area,
+// positive for a triangle that looks clockwise on screen (y down).
+inline bool FacingTriangle(const DrawState& s, const FixedPosition* const (&p)[3], int64_t* area) {
+  if (!p[0]->usable || !p[1]->usable || !p[2]->usable) return false;
+  *area = (p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (p[2]->x - p[0]->x) * (p[1]->y - p[0]->y);
+  if (*area == 0) return false;
+  if (s.cull == D3DCULL_CW) return *area < 0;
+  if (s.cull == D3DCULL_CCW) return *area > 0;
+  return true;
+}
+
+// The rest of SetupTriangle, for a triangle FacingTriangle accepted with this area.
+bool SetupFacingTriangle(const DrawState& state, const ScreenVertex* const (&v)[3],
+                         const FixedPosition* const (&p)[3], int64_t area, const ShadedVertex& provoking,
+                         Triangle* out);
 
 // A line's ends snapped to fixed point and its planes: values along the line's major axis, constant
 // across it; the box is the pixels it may draw and the edges are not set. False as for triangles.

@@ -24,13 +24,16 @@ ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretrans
   return Projected(ToScreen(s, v, false));
 }
 
-// p: three vertices with outcode 0. The record is set up in its place at the end of `out`
-// (taken back when setup rejects the triangle), neither cleared nor copied.
+// p: three vertices with outcode 0. A triangle that faces away or has no area is rejected from
+// its fixed positions before `out` is touched; any other is set up in its place at the end of
+// `out` (taken back when setup rejects it), neither cleared nor copied.
 void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
                std::vector<Triangle>* out) {
+  const FixedPosition* const fixed[3] = {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed};
+  int64_t area;
+  if (!FacingTriangle(s, fixed, &area)) return;
   Triangle& t = out->emplace_back(Triangle::kUnset);
-  if (!SetupTriangle(s, {&p[0]->screen, &p[1]->screen, &p[2]->screen}, {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed},
-                     provoking, &t)) {
+  if (!SetupFacingTriangle(s, {&p[0]->screen, &p[1]->screen, &p[2]->screen}, fixed, area, provoking, &t)) {
     out->pop_back();
   }
 }
@@ -39,12 +42,12 @@ void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const S
 void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const ProjectedVertex* const (&p)[3],
              std::vector<Triangle>* out) {
   const uint32_t codes[3] = {p[0]->outcode, p[1]->outcode, p[2]->outcode};
-  if ((codes[0] | codes[1] | codes[2]) & kNotFinite) return;
-  if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
-  if ((codes[0] | codes[1] | codes[2]) == 0) {
+  if ((codes[0] | codes[1] | codes[2]) == 0) {  // the common case first
     SetupInto(s, p, *v[0], out);
     return;
   }
+  if ((codes[0] | codes[1] | codes[2]) & kNotFinite) return;
+  if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
   ShadedVertex polygon[kMaxClipVertices];
   const int n = ClipTriangle(*v[0], *v[1], *v[2], codes[0] | codes[1] | codes[2], polygon);
   for (int k = 0; k < n; ++k) {
