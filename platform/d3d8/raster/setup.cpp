@@ -114,17 +114,11 @@ bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&v)[3], const 
 
 bool SetupFacingTriangle(const DrawState& s, const ScreenVertex* const (&in)[3], const FixedPosition* const (&p)[3],
                          int64_t area, const ShadedVertex& provoking, Triangle* t) {
-  const int64_t X[3] = {p[0]->x, p[1]->x, p[2]->x}, Y[3] = {p[0]->y, p[1]->y, p[2]->y};
   // Rasterise every triangle as a clockwise one.
-  int order[3] = {0, 1, 2};
-  if (area < 0) std::swap(order[1], order[2]);
-  int64_t x[3], y[3];
-  const ScreenVertex* v[3];
-  for (int i = 0; i < 3; ++i) {
-    x[i] = X[order[i]];
-    y[i] = Y[order[i]];
-    v[i] = in[order[i]];
-  }
+  const bool flip = area < 0;
+  const int b = flip ? 2 : 1, c = flip ? 1 : 2;
+  const int64_t x[3] = {p[0]->x, p[b]->x, p[c]->x}, y[3] = {p[0]->y, p[b]->y, p[c]->y};
+  const ScreenVertex* const v[3] = {in[0], in[b], in[c]};
 
   // Pixels whose samples may fall inside: the samples of pixel x lie at 256 x + dx for the
   // pattern's dx, so the pixel can only be touched where one of them lies within the vertices'

@@ -38,14 +38,11 @@ void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const S
   }
 }
 
-// Triangle v of the call, its vertices projected as p.
-void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const ProjectedVertex* const (&p)[3],
-             std::vector<Triangle>* out) {
+// Triangle v of the call, its vertices projected as p, where one of them lies outside a clip
+// plane (or is not finite).
+void PrepareClipped(const DrawState& s, const ShadedVertex* const (&v)[3], const ProjectedVertex* const (&p)[3],
+                    std::vector<Triangle>* out) {
   const uint32_t codes[3] = {p[0]->outcode, p[1]->outcode, p[2]->outcode};
-  if ((codes[0] | codes[1] | codes[2]) == 0) {  // the common case first
-    SetupInto(s, p, *v[0], out);
-    return;
-  }
   if ((codes[0] | codes[1] | codes[2]) & kNotFinite) return;
   if (codes[0] & codes[1] & codes[2]) return;  // all outside one plane
   ShadedVertex polygon[kMaxClipVertices];
@@ -57,6 +54,16 @@ void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const Projec
   ProjectedVertex fan[kMaxClipVertices];
   for (int k = 0; k < n; ++k) fan[k] = Projected(ToScreen(s, polygon[k], false));
   for (int k = 1; k + 1 < n; ++k) SetupInto(s, {&fan[0], &fan[k], &fan[k + 1]}, *v[0], out);
+}
+
+// Triangle v of the call, its vertices projected as p.
+void Prepare(const DrawState& s, const ShadedVertex* const (&v)[3], const ProjectedVertex* const (&p)[3],
+             std::vector<Triangle>* out) {
+  if ((p[0]->outcode | p[1]->outcode | p[2]->outcode) == 0) {
+    SetupInto(s, p, *v[0], out);
+  } else {
+    PrepareClipped(s, v, p, out);
+  }
 }
 
 }  // namespace
