@@ -64,14 +64,6 @@ int ClipByPlane(const ClipPlane& plane, const ShadedVertex* in, int n, ShadedVer
 
 }  // namespace
 
-uint32_t Outcode(const float p[4]) {
-  uint32_t code = 0;
-  for (int i = 0; i < 6; ++i) {
-    if (!(Distance(kPlanes[i], p) >= 0.0f)) code |= 1u << i;
-  }
-  return code;
-}
-
 int ClipTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c, uint32_t planes,
                  ShadedVertex* out) {
   ShadedVertex buffers[2][kWorkCapacity];

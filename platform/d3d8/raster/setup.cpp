@@ -13,12 +13,6 @@ namespace d3d8::raster {
 
 namespace {
 
-// Screen coordinates beyond this many pixels are rejected, which keeps every edge function
-// product well inside 64 bits.
-constexpr float kMaxScreenCoordinate = static_cast<float>(1 << 20);
-
-bool Finite(float f) { return std::isfinite(f); }
-
 uint32_t PackColor(const float c[4]) {
   return (ChannelToByte(c[3]) << 24) | (ChannelToByte(c[0]) << 16) | (ChannelToByte(c[1]) << 8) | ChannelToByte(c[2]);
 }
@@ -84,27 +78,7 @@ void SetAttributePlanes(const DrawState& s, const ScreenVertex* const (&v)[N], c
   }
 }
 
-bool UsableVertex(const ScreenVertex& v) {
-  if (!Finite(v.x) || !Finite(v.y) || !Finite(v.z) || !Finite(v.q) || !(v.q > 0.0f)) return false;
-  return std::fabs(v.x) <= kMaxScreenCoordinate && std::fabs(v.y) <= kMaxScreenCoordinate;
-}
-
-int64_t Snap(float f) { return std::llrint(static_cast<double>(f) * kSubPixelOne); }
-
 }  // namespace
-
-ScreenVertex ToScreen(const DrawState& s, const ShadedVertex& v, bool pretransformed) {
-  if (pretransformed) return ScreenVertex{v.position[0], v.position[1], v.position[2], v.position[3], &v};
-  const float q = 1.0f / v.position[3];
-  return ScreenVertex{s.viewportX + (v.position[0] * q + 1.0f) * s.viewportWidth * 0.5f,
-                      s.viewportY + (1.0f - v.position[1] * q) * s.viewportHeight * 0.5f,
-                      s.minZ + v.position[2] * q * (s.maxZ - s.minZ), q, &v};
-}
-
-FixedPosition Fix(const ScreenVertex& v) {
-  if (!UsableVertex(v)) return FixedPosition{false, 0, 0};
-  return FixedPosition{true, Snap(v.x), Snap(v.y)};
-}
 
 bool SetupTriangle(const DrawState& s, const ScreenVertex* const (&v)[3], const FixedPosition* const (&p)[3],
                    const ShadedVertex& provoking, Triangle* t) {
@@ -163,7 +137,7 @@ bool SetupFacingTriangle(const DrawState& s, const ScreenVertex* const (&in)[3],
 bool SetupLine(const DrawState& s, const ScreenVertex (&in)[2], const ShadedVertex& provoking, FixedSegment* segment,
                Triangle* t) {
   if (!UsableVertex(in[0]) || !UsableVertex(in[1])) return false;
-  const FixedSegment f{Snap(in[0].x), Snap(in[0].y), Snap(in[1].x), Snap(in[1].y)};
+  const FixedSegment f{SnapToFixed(in[0].x), SnapToFixed(in[0].y), SnapToFixed(in[1].x), SnapToFixed(in[1].y)};
   const int64_t dx = f.x1 - f.x0, dy = f.y1 - f.y0;
   if (dx == 0 && dy == 0) return false;
   // Pixels whose diamond the line may touch.
@@ -195,7 +169,7 @@ bool SetupLine(const DrawState& s, const ScreenVertex (&in)[2], const ShadedVert
 bool SetupPoint(const DrawState& s, const ScreenVertex& in, Triangle* t) {
   if (!UsableVertex(in)) return false;
   int x, y;
-  PointPixel(Snap(in.x), Snap(in.y), &x, &y);
+  PointPixel(SnapToFixed(in.x), SnapToFixed(in.y), &x, &y);
   if (x < s.x0 || x >= s.x1 || y < s.y0 || y >= s.y1) return false;
   t->minX = t->maxX = x;
   t->minY = t->maxY = y;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/d3d8/raster/draw_state.h"
@@ -57,8 +58,31 @@ struct Triangle {
 };
 
 // Screen position of a clip-space vertex (D3D8: x_s = X + (x/w + 1) W/2, y_s = Y + (1 - y/w) H/2,
-// z_s = MinZ + z/w (MaxZ - MinZ)), or of a pre-transformed one.
-ScreenVertex ToScreen(const DrawState& state, const ShadedVertex& v, bool pretransformed);
+// z_s = MinZ + z/w (MaxZ - MinZ)), or of a pre-transformed one. This, UsableVertex and Fix are
+// inline for the loop that converts every vertex of a draw.
+inline ScreenVertex ToScreen(const DrawState& s, const ShadedVertex& v, bool pretransformed) {
+  if (pretransformed) return ScreenVertex{v.position[0], v.position[1], v.position[2], v.position[3], &v};
+  const float q = 1.0f / v.position[3];
+  return ScreenVertex{s.viewportX + (v.position[0] * q + 1.0f) * s.viewportWidth * 0.5f,
+                      s.viewportY + (1.0f - v.position[1] * q) * s.viewportHeight * 0.5f,
+                      s.minZ + v.position[2] * q * (s.maxZ - s.minZ), q, &v};
+}
+
+// Screen coordinates beyond this many pixels are rejected, which keeps every edge function
+// product well inside 64 bits.
+constexpr float kMaxScreenCoordinate = static_cast<float>(1 << 20);
+
+// Whether setup can take the vertex: finite values, 1/w above 0, and not too far out for fixed
+// point.
+inline bool UsableVertex(const ScreenVertex& v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.q) || !(v.q > 0.0f)) {
+    return false;
+  }
+  return std::fabs(v.x) <= kMaxScreenCoordinate && std::fabs(v.y) <= kMaxScreenCoordinate;
+}
+
+// A screen coordinate in fixed point (1/256 pixel), rounded to nearest.
+inline int64_t SnapToFixed(float f) { return std::llrint(static_cast<double>(f) * kSubPixelOne); }
 
 // A screen vertex's position snapped to fixed point (1/256 pixel), found once for every triangle
 // that shares the vertex; usable is false (and x, y unset) where setup cannot take the vertex:
@@ -67,7 +91,10 @@ struct FixedPosition {
   bool usable;
   int64_t x, y;
 };
-FixedPosition Fix(const ScreenVertex& v);
+inline FixedPosition Fix(const ScreenVertex& v) {
+  if (!UsableVertex(v)) return FixedPosition{false, 0, 0};
+  return FixedPosition{true, SnapToFixed(v.x), SnapToFixed(v.y)};
+}
 
 // False when the triangle draws nothing: culled, degenerate, outside the viewport, or with a
 // vertex that is not usable. p[k] is v[k]'s fixed position.
