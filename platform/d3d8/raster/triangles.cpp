@@ -27,7 +27,7 @@ ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretrans
 // p: three vertices with outcode 0. A triangle that faces away or has no area is rejected from
 // its fixed positions before `out` is touched; any other is set up in its place at the end of
 // `out` (taken back when setup rejects it), neither cleared nor copied.
-void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
+inline void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
                std::vector<Triangle>* out) {
   const FixedPosition* const fixed[3] = {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed};
   int64_t area;
