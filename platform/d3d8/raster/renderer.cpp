@@ -25,8 +25,8 @@ namespace {
 // triangles in submission order, so the image never depends on how tiles are shared out.
 // Triangles set up per task.
 constexpr uint32_t kSetupChunk = 256;
-// Vertices converted to screen space per task: the demo's meshes in one, on the calling thread.
-constexpr uint32_t kProjectChunk = 1024;
+// Vertices converted to screen space per task.
+constexpr uint32_t kProjectChunk = 256;
 
 // One worker per core the process may run on: a process confined to two cores (a container, a
 // CPU set) gets two workers, not one per core of the machine.
