@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/d3d8/vertex/ff_lighting.h"
+#include "platform/d3d8/vertex/vertex_stage.h"
 
 namespace bench {
 
@@ -50,14 +51,7 @@ OurFrame::OurFrame(const Scene& scene, int width, int height, int samples, int t
       torusState_(PassState(scene.torusPass, width, height, &brightness_, &border_)),
       sphereState_(PassState(scene.spherePass, width, height, &brightness_, &border_)),
       torusOut_(scene.torus.vertexCount),
-      sphereOut_(scene.sphere.vertexCount),
-      inputs_(std::make_unique<InputRegisters[]>(kBatch)) {
-  for (size_t i = 0; i < kBatch; ++i) {
-    for (auto& reg : inputs_[i]) {
-      reg[0] = reg[1] = reg[2] = 0.0f;
-      reg[3] = 1.0f;
-    }
-  }
+      sphereOut_(scene.sphere.vertexCount) {
   std::memcpy(constants_, scene.constants, sizeof scene.constants);
 }
 
@@ -80,24 +74,16 @@ std::unique_ptr<OurFrame> OurFrame::Make(const Scene& scene, int width, int heig
 
 void OurFrame::ShadeTorus() {
   const StreamData streams[caps::kMaxStreams] = {Stream(scene_.torus)};
-  for (UINT done = 0; done < scene_.torus.vertexCount;) {
-    const size_t batch = std::min<size_t>(kBatch, scene_.torus.vertexCount - done);
-    FetchVertices(torusLayout_, streams, done, batch, inputs_.get());
-    shader::RunProgram(*program_, constants_, inputs_.get(), torusOut_.data() + done, batch);
-    done += static_cast<UINT>(batch);
-  }
+  ShadeVertices(VertexWork{&torusLayout_, streams, 0, program_.get(), constants_, nullptr}, torusOut_.size(),
+                torusOut_.data(), renderer_);
 }
 
 void OurFrame::ShadeSphere() {
   ff::Setup setup;
   ff::PrepareSetup(sphereState_, sphereLayout_, &setup);
   const StreamData streams[caps::kMaxStreams] = {Stream(scene_.sphere)};
-  for (UINT done = 0; done < scene_.sphere.vertexCount;) {
-    const size_t batch = std::min<size_t>(kBatch, scene_.sphere.vertexCount - done);
-    FetchVertices(sphereLayout_, streams, done, batch, inputs_.get());
-    ff::ProcessVertices(setup, inputs_.get(), sphereOut_.data() + done, batch);
-    done += static_cast<UINT>(batch);
-  }
+  ShadeVertices(VertexWork{&sphereLayout_, streams, 0, nullptr, nullptr, &setup}, sphereOut_.size(), sphereOut_.data(),
+                renderer_);
 }
 
 void OurFrame::Draw(StageTimes* times) {

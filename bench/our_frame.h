@@ -56,9 +56,6 @@ class OurFrame {
   d3d8::shader::ProgramPtr program_;
   float constants_[d3d8::shader::kConstantRegisters][4] = {};
   std::vector<d3d8::raster::ShadedVertex> torusOut_, sphereOut_;
-  // Input registers of one batch of vertices; what a layout does not fill reads (0, 0, 0, 1).
-  static constexpr size_t kBatch = 128;
-  std::unique_ptr<d3d8::InputRegisters[]> inputs_;
 };
 
 // Seconds for the least work a frame of this configuration can take: clearing colour and depth of

@@ -207,8 +207,6 @@ class Device final : public RefCounted<IDirect3DDevice8> {
   ShownFrame shownFrame_;
   std::chrono::steady_clock::time_point nextRefresh_{};
 
-  static constexpr size_t kVertexBatch = 128;  // vertices shaded at once, small enough to stay in cache
-  InputRegisters inputScratch_[kVertexBatch];
   std::vector<raster::ShadedVertex> vertexScratch_;
   raster::DeviceState drawState_;
   raster::TextureView drawnTexture_;  // the copy StateForDraw samples, its levels in drawnBits_

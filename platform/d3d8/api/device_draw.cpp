@@ -8,6 +8,7 @@
 #include "platform/d3d8/api/device.h"
 #include "platform/d3d8/caps/formats.h"
 #include "platform/d3d8/vertex/ff_lighting.h"
+#include "platform/d3d8/vertex/vertex_stage.h"
 
 namespace d3d8 {
 namespace {
@@ -141,25 +142,10 @@ HRESULT Device::ProcessAndDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, const
                                const shader::Program* program, const StreamData* streams, UINT first, UINT count,
                                const uint32_t* indices) try {
   vertexScratch_.resize(count);
-  // Registers the layout does not fill read (0, 0, 0, 1).
-  for (InputRegisters& registers : inputScratch_) {
-    for (auto& reg : registers) {
-      reg[0] = reg[1] = reg[2] = 0.0f;
-      reg[3] = 1.0f;
-    }
-  }
   ff::Setup setup;
   if (program == nullptr) ff::PrepareSetup(state_, layout, &setup);
-  for (UINT done = 0; done < count;) {
-    size_t batch = std::min<size_t>(kVertexBatch, count - done);
-    FetchVertices(layout, streams, first + done, batch, inputScratch_);
-    if (program != nullptr) {
-      shader::RunProgram(*program, constants_, inputScratch_, vertexScratch_.data() + done, batch);
-    } else {
-      ff::ProcessVertices(setup, inputScratch_, vertexScratch_.data() + done, batch);
-    }
-    done += static_cast<UINT>(batch);
-  }
+  ShadeVertices(VertexWork{&layout, streams, first, program, constants_, &setup}, count, vertexScratch_.data(),
+                renderer_);
   raster::DrawCall call;
   call.primitiveType = type;
   call.primitiveCount = primitiveCount;

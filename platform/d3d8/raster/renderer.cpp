@@ -265,6 +265,10 @@ void Renderer::SetThreadCount(int threadCount) {
 }
 int Renderer::ThreadCount() const { return impl_->pool.Size(); }
 
+void Renderer::RunTasks(int taskCount, void (*call)(const void* task, int index), const void* task) {
+  impl_->pool.Run(taskCount, [&](int i) { call(task, i); });
+}
+
 size_t Renderer::HeldBytes() const { return impl_->heldBytes; }
 
 void Renderer::Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,

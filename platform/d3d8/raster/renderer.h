@@ -45,6 +45,14 @@ class Renderer {
   void SetThreadCount(int threadCount);  // 0: one per core, as far as the system starts them
   int ThreadCount() const;               // the threads it draws with now, the caller included
 
+  // Lends the threads to the stages before it: calls task(i) for every i in [0, taskCount),
+  // spread over ThreadCount() threads, and returns when all are done. A task that throws skips
+  // the tasks not yet begun, and the first exception is rethrown here.
+  template <typename Task>
+  void RunTasks(int taskCount, const Task& task) {
+    RunTasks(taskCount, [](const void* object, int i) { (*static_cast<const Task*>(object))(i); }, &task);
+  }
+
   // Clears the whole buffers (rects null or count 0) or the given rectangles, clipped to the
   // viewport as the platform does. flags: D3DCLEAR_TARGET, D3DCLEAR_ZBUFFER, D3DCLEAR_STENCIL.
   void Clear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
@@ -77,6 +85,8 @@ class Renderer {
                         const ViewPlacement& placement);
 
  private:
+  void RunTasks(int taskCount, void (*call)(const void* task, int index), const void* task);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
