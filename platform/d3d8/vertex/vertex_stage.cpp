@@ -9,12 +9,13 @@ namespace {
 
 // Vertices fetched and shaded at once: their registers stay in cache between the two.
 constexpr size_t kVertexBatch = 128;
-// Draws of up to this many vertices are shaded on the calling thread: handing a batch or two to a
-// worker costs about what it saves.
+// Draws of up to this many vertices are shaded on the calling thread, with no hand-off (the
+// overlay's quads, the smallest meshes); one of three batches (the demo's sphere) is faster split.
 constexpr size_t kSerialVertices = 2 * kVertexBatch;
 
 // Each thread's input registers for one batch. Registers the layout does not fill read
-// (0, 0, 0, 1); `stale` marks the ones a draw's fetch has written since they last held that.
+// (0, 0, 0, 1); `stale` marks the ones that may hold something else: those the last layout
+// filled, and every one before the first batch.
 struct BatchRegisters {
   std::unique_ptr<InputRegisters[]> registers;
   uint32_t stale = (1u << shader::kInputRegisters) - 1;
