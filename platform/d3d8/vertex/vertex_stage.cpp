@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
+#include <vector>
 
 namespace d3d8 {
 namespace {
@@ -13,52 +13,41 @@ constexpr size_t kVertexBatch = 128;
 // overlay's quads, the smallest meshes); one of three batches (the demo's sphere) is faster split.
 constexpr size_t kSerialVertices = 2 * kVertexBatch;
 
-// Each thread's input registers for one batch. Registers the layout does not fill read
-// (0, 0, 0, 1); `stale` marks the ones that may hold something else: those the last layout
-// filled, and every one before the first batch.
-struct BatchRegisters {
-  std::unique_ptr<InputRegisters[]> registers;
-  uint32_t stale = (1u << shader::kInputRegisters) - 1;
-};
-
-// This thread's registers, ready for a layout that fills the registers in `filled`.
-InputRegisters* RegistersFor(uint32_t filled) {
-  thread_local BatchRegisters batch;
-  if (!batch.registers) batch.registers = std::make_unique<InputRegisters[]>(kVertexBatch);
-  for (uint32_t reset = batch.stale & ~filled; reset != 0; reset &= reset - 1) {
-    const int r = std::countr_zero(reset);
-    for (size_t i = 0; i < kVertexBatch; ++i) {
-      float* reg = batch.registers[i][r];
-      reg[0] = reg[1] = reg[2] = 0.0f;
-      reg[3] = 1.0f;
-    }
-  }
-  batch.stale = filled;  // the fetch overwrites these in full
-  return batch.registers.get();
-}
-
-void ShadeBatch(const VertexWork& work, size_t begin, size_t count, raster::ShadedVertex* out) {
-  InputRegisters* in = RegistersFor(work.layout->registerMask);
-  FetchVertices(*work.layout, work.streams, work.first + static_cast<UINT>(begin), count, in);
-  if (work.program != nullptr) {
-    shader::RunProgram(*work.program, work.constants, in, out + begin, count);
-  } else {
-    ff::ProcessVertices(*work.fixedFunction, in, out + begin, count);
-  }
-}
-
 }  // namespace
 
 void ShadeVertices(const VertexWork& work, size_t count, raster::ShadedVertex* out, raster::Renderer& threads) {
-  const int batches = static_cast<int>((count + kVertexBatch - 1) / kVertexBatch);
-  auto batch = [&](int b) {
-    const size_t begin = static_cast<size_t>(b) * kVertexBatch;
-    ShadeBatch(work, begin, std::min(kVertexBatch, count - begin), out);
+  const size_t batches = (count + kVertexBatch - 1) / kVertexBatch;
+  const int tasks =
+      count <= kSerialVertices ? 1 : static_cast<int>(std::min<size_t>(threads.ThreadCount(), batches));
+  // Each task's register file for the program, taken here: a worker takes no memory (see RunProgram).
+  const size_t fileFloats = work.program != nullptr ? shader::RegisterFileFloats(*work.program) : 0;
+  std::vector<float> files(fileFloats * tasks);
+  // A task shades a run of whole batches, in input registers of its own on its stack.
+  auto task = [&](int t) {
+    InputRegisters in[kVertexBatch];
+    // Registers the layout does not fill read (0, 0, 0, 1); the fetch overwrites the others in full.
+    for (uint32_t unfilled = ~work.layout->registerMask & ((1u << shader::kInputRegisters) - 1); unfilled != 0;
+         unfilled &= unfilled - 1) {
+      const int r = std::countr_zero(unfilled);
+      for (InputRegisters& registers : in) {
+        registers[r][0] = registers[r][1] = registers[r][2] = 0.0f;
+        registers[r][3] = 1.0f;
+      }
+    }
+    for (size_t b = batches * t / tasks; b < batches * (t + 1) / tasks; ++b) {
+      const size_t begin = b * kVertexBatch, n = std::min(kVertexBatch, count - begin);
+      FetchVertices(*work.layout, work.streams, work.first + static_cast<UINT>(begin), n, in);
+      if (work.program != nullptr) {
+        shader::RunProgram(*work.program, work.constants, in, out + begin, n, files.data() + t * fileFloats);
+      } else {
+        ff::ProcessVertices(*work.fixedFunction, in, out + begin, n);
+      }
+    }
   };
-  if (count <= kSerialVertices) {
-    for (int b = 0; b < batches; ++b) batch(b);
+  if (tasks == 1) {
+    task(0);
   } else {
-    threads.RunTasks(batches, batch);
+    threads.RunTasks(tasks, task);
   }
 }
 

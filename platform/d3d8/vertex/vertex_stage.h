@@ -26,8 +26,8 @@ struct VertexWork {
 };
 
 // Shades vertices first .. first + count - 1 into out[0] .. out[count - 1]. A draw of a few
-// batches stays on the calling thread. Throws std::bad_alloc when a thread's registers cannot be
-// had.
+// batches stays on the calling thread; the others are shared out in runs of whole batches, one
+// per thread. Throws std::bad_alloc when the program's register files cannot be had.
 void ShadeVertices(const VertexWork& work, size_t count, raster::ShadedVertex* out, raster::Renderer& threads);
 
 }  // namespace d3d8

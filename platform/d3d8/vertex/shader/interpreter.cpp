@@ -231,22 +231,24 @@ void WriteOutputs(const Program& program, const float* r, raster::ShadedVertex* 
   }
 }
 
-// Per-thread scratch, grown to the largest program seen: no allocation per call after that.
-struct Scratch {
-  std::vector<float> registers;
-  int32_t address[kBatch] = {};
-};
-
 }  // namespace
+
+size_t RegisterFileFloats(const Program& program) { return static_cast<size_t>(program.slotCount) * 4 * kBatch; }
 
 void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
                 raster::ShadedVertex* outputs, size_t count) {
   if (count == 0) return;
-  thread_local Scratch scratch;
-  const size_t floats = static_cast<size_t>(program.slotCount) * 4 * kBatch;
-  if (scratch.registers.size() < floats) scratch.registers.resize(floats, 0.0f);
-  float* r = scratch.registers.data();
-  const Context context{r, scratch.address, constants};
+  // Grown to the largest program this thread ran: no allocation per call after that.
+  thread_local std::vector<float> registers;
+  if (registers.size() < RegisterFileFloats(program)) registers.resize(RegisterFileFloats(program), 0.0f);
+  RunProgram(program, constants, inputs, outputs, count, registers.data());
+}
+
+void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
+                raster::ShadedVertex* outputs, size_t count, float* registers) {
+  float* r = registers;
+  int32_t address[kBatch] = {};
+  const Context context{r, address, constants};
   for (const RegisterBinding& binding : program.constants) {
     for (uint32_t c = 0; c < 4; ++c) std::fill_n(r + RowOffset(binding.slot, c), kBatch, constants[binding.reg][c]);
   }

@@ -82,5 +82,11 @@ HRESULT ValidateFunction(const DWORD* function, size_t maxTokens, int* instructi
 // concurrent calls on one program; allocates nothing after the first call on a thread.
 void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
                 raster::ShadedVertex* outputs, size_t count);
+// The same in a register file the caller provides, of RegisterFileFloats(program) floats: for
+// threads that must take no memory (a thread's first thread-local object with a destructor takes
+// some, and the C library ends the process when it cannot have it).
+size_t RegisterFileFloats(const Program& program);
+void RunProgram(const Program& program, const float (*constants)[4], const float (*inputs)[kInputRegisters][4],
+                raster::ShadedVertex* outputs, size_t count, float* registers);
 
 }  // namespace d3d8::shader

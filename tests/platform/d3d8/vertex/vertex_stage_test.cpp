@@ -1,7 +1,8 @@
 // The vertex stage spread over the renderer's threads: every vertex's result is bit for bit what
 // one pass of fetch and processing over the whole run gives, for any thread count, for draws of
-// one batch, of several with an odd tail and from a first vertex past 0; a thread that runs out
-// of memory fails the whole stage with std::bad_alloc, and the stage works again afterwards.
+// one batch, of several with an odd tail and from a first vertex past 0; without memory the stage
+// fails with std::bad_alloc before any vertex, no worker asks for memory, and the stage works again
+// afterwards.
 #include "platform/d3d8/vertex/vertex_stage.h"
 
 #include <gtest/gtest.h>
@@ -158,49 +159,40 @@ TEST_F(VertexStage, EveryVertexIsWhatOnePassGivesForAnyThreadCount) {
   }
 }
 
-TEST_F(VertexStage, AThreadOutOfMemoryFailsTheStageAndTheNextRunWorks) {
-  const size_t count = 400 * 128 + 9;
+TEST_F(VertexStage, WithoutMemoryOnlyTheProgramsRegisterFilesFailAndNoWorkerAsksForAny) {
+  const size_t count = 40 * 128 + 9;
   const std::vector<Vertex> vertices = Vertices(count);
-  const VertexWork work = Work(vertices, 0, true);
-  const std::vector<raster::ShadedVertex> expected = Reference(work, count);
-  std::vector<raster::ShadedVertex> out(count);
-  // Runs the stage while no memory can be had: whether it threw, and whether memory was asked for.
-  auto shadeWithoutMemory = [&](raster::Renderer& renderer, size_t* refused) {
-    testsupport::FailingAllocations shortage;
+  raster::Renderer renderer(4);
+  for (bool withShader : {true, false}) {
+    SCOPED_TRACE(withShader ? "shader" : "fixed function");
+    const VertexWork work = Work(vertices, 0, withShader);
+    const std::vector<raster::ShadedVertex> expected = Reference(work, count);
+    std::vector<raster::ShadedVertex> out(count);
+    // From a thread of its own, which like the renderer's workers has made no thread-local
+    // object yet: one with a destructor would take memory, and the C library ends the process
+    // when it gets none.
     bool threw = false;
-    try {
-      ShadeVertices(work, count, out.data(), renderer);
-    } catch (const std::bad_alloc&) {
-      threw = true;
-    }
-    *refused = shortage.Refused();
-    return threw;
-  };
-  // From a thread of its own, whose registers, like those of a new renderer's workers, are not
-  // made yet.
-  std::thread caller([&] {
-    {
-      // No thread has its registers: whichever takes a batch fails.
-      raster::Renderer renderer(4);
-      size_t refused = 0;
-      EXPECT_TRUE(shadeWithoutMemory(renderer, &refused));
-      EXPECT_GT(refused, 0u);
-    }
-    {
-      // The calling thread has its registers, the workers not: a batch a worker takes fails the
-      // stage on the calling thread.
-      raster::Renderer serial(1);
-      std::vector<raster::ShadedVertex> few(10);
-      ShadeVertices(work, few.size(), few.data(), serial);
-      raster::Renderer renderer(4);
-      size_t refused = 0;
-      const bool threw = shadeWithoutMemory(renderer, &refused);
-      EXPECT_EQ(threw, refused > 0);
-      ShadeVertices(work, count, out.data(), renderer);
+    size_t refused = 0;
+    std::thread caller([&] {
+      testsupport::FailingAllocations shortage;
+      try {
+        ShadeVertices(work, count, out.data(), renderer);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      refused = shortage.Refused();
+    });
+    caller.join();
+    // The program's register files are taken on the calling thread before any vertex; fixed
+    // function takes no memory.
+    EXPECT_EQ(threw, withShader);
+    EXPECT_EQ(refused, withShader ? 1u : 0u);
+    if (!withShader) {
       EXPECT_EQ(std::memcmp(out.data(), expected.data(), count * sizeof out[0]), 0);
     }
-  });
-  caller.join();
+    ShadeVertices(work, count, out.data(), renderer);
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), count * sizeof out[0]), 0);
+  }
 }
 
 }  // namespace
