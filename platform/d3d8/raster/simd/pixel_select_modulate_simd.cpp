@@ -54,20 +54,33 @@ HWY_INLINE VF EvalPlane(const Plane& p, VF fx, VF fy) {
   return hn::Add(hn::Add(hn::Set(df, p.at0), hn::Mul(hn::Set(df, p.ddy), fy)), hn::Mul(hn::Set(df, p.ddx), fx));
 }
 
+// Truncation towards zero of values inside int32_t's range, which every caller has clamped its
+// values into (a NaN included: the clamps give their lower bound for it). ConvertTo also mends
+// the lanes outside that range, which on x86 costs four more instructions a conversion.
+HWY_INLINE VI TruncateInRange(VF f) {
+#if HWY_TARGET == HWY_AVX3
+  return VI{_mm512_cvttps_epi32(f.raw)};
+#elif HWY_TARGET == HWY_AVX2
+  return VI{_mm256_cvttps_epi32(f.raw)};
+#elif HWY_TARGET == HWY_SSE4
+  return VI{_mm_cvttps_epi32(f.raw)};
+#else
+  return hn::ConvertTo(DI(), f);
+#endif
+}
+
 // ChannelToByte: clamp to [0, 1], then scaled, rounded and truncated.
 HWY_INLINE VU ChannelToByte(VF c) {
   const DF df;
-  const DI di;
   const VF clamped = StdMin(StdMax(hn::Zero(df), c), hn::Set(df, 1.0f));
-  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, 255.0f)), hn::Set(df, 0.5f))));
+  return hn::BitCast(DU(), TruncateInRange(hn::Add(hn::Mul(clamped, hn::Set(df, 255.0f)), hn::Set(df, 0.5f))));
 }
 
 // QuantiseDepth for buffers of up to 24 bits.
 HWY_INLINE VU QuantiseDepth24(VF z, float maxValue) {
   const DF df;
-  const DI di;
   const VF clamped = StdMin(StdMax(hn::Zero(df), z), hn::Set(df, 1.0f));
-  return hn::BitCast(DU(), hn::ConvertTo(di, hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
+  return hn::BitCast(DU(), TruncateInRange(hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
 }
 
 // FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up.
@@ -75,7 +88,7 @@ HWY_INLINE VI FloorToInt(VF f) {
   const DF df;
   const DI di;
   const VF pinned = StdMin(StdMax(hn::Set(df, -1.0e9f), f), hn::Set(df, 1.0e9f));
-  const VI i = hn::ConvertTo(di, pinned);
+  const VI i = TruncateInRange(pinned);
   return hn::Sub(i, hn::IfThenElseZero(hn::RebindMask(di, hn::Lt(pinned, hn::ConvertTo(df, i))), hn::Set(di, 1)));
 }
 
