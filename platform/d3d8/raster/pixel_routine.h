@@ -58,7 +58,7 @@ const SamplePattern& CentrePattern();
 
 // Covered pixels of one triangle in the order the rasteriser found them: pixel i is (x[i], y[i])
 // with the samples of coverage[i] (bit k = sample k) inside the triangle.
-constexpr int kMaxRunPixels = 64;
+constexpr int kMaxRunPixels = 128;
 struct PixelRun {
   int count = 0;
   int x[kMaxRunPixels], y[kMaxRunPixels];
