@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -352,6 +353,38 @@ TEST(PixelRoutines, SelectModulateDomainEdgesAreTheGeneralRoutinesAtEveryLevel) 
 
     std::map<std::string, int> taken;
     ExpectSameAsTheGeneralRoutine(c.name, kWidth, kHeight, Targets(), draw, &taken);
+  }
+}
+
+// Texture coordinates whose texel positions lie far past int32_t's range, and ones that are not
+// numbers: the routines pin them before truncating, so that no lane's conversion overflows.
+TEST(PixelRoutines, TextureCoordinatesPastTheIntegersAreTheGeneralRoutinesAtEveryLevel) {
+  constexpr int kWidth = 80, kHeight = 60;
+  const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  // One ramp looked up in registers, one texture gathered.
+  const Case* cases[] = {&kCases[0], &kCases[1]};
+  std::map<std::string, int> taken;
+  for (const Case* one : cases) {
+    const Case& c = *one;
+    const DrawFn draw = [&c, kNaN, kInf](Scene& scene) {
+      Texture texture(c.textureWidth, c.textureHeight, c.textureFormat);
+      std::mt19937 rng(11);
+      for (uint32_t& texel : texture.texels) texel = rng();
+      scene.Clear(0xFF204060u, 0.6f);
+      ApplyCase(c, &texture.view, &scene.state);
+      for (const float scale : {3.0e9f, 1.0e30f, kInf, kNaN}) {
+        std::vector<ShadedVertex> v = RandomTriangles(rng, kWidth, kHeight, 8);
+        for (ShadedVertex& s : v) {
+          for (float& t : s.texcoord[0]) t *= scale;
+        }
+        scene.Draw(v);
+      }
+      scene.Finish();
+    };
+    ExpectSameAsTheGeneralRoutine(std::string("far coordinates, ") + c.name, kWidth, kHeight, Targets(), draw, &taken);
+  }
+  for (const Forced& forced : ForcedRoutines()) {
+    if (forced.name.starts_with("select_modulate")) EXPECT_GT(taken[forced.name], 0) << forced.name;
   }
 }
 
