@@ -384,7 +384,9 @@ TEST(PixelRoutines, TextureCoordinatesPastTheIntegersAreTheGeneralRoutinesAtEver
     ExpectSameAsTheGeneralRoutine(std::string("far coordinates, ") + c.name, kWidth, kHeight, Targets(), draw, &taken);
   }
   for (const Forced& forced : ForcedRoutines()) {
-    if (forced.name.starts_with("select_modulate")) EXPECT_GT(taken[forced.name], 0) << forced.name;
+    if (forced.name.starts_with("select_modulate")) {
+      EXPECT_GT(taken[forced.name], 0) << forced.name;
+    }
   }
 }
 
