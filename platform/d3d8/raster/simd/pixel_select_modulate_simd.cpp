@@ -83,13 +83,13 @@ HWY_INLINE VU QuantiseDepth24(VF z, float maxValue) {
   return hn::BitCast(DU(), TruncateInRange(hn::Add(hn::Mul(clamped, hn::Set(df, maxValue)), hn::Set(df, 0.5f))));
 }
 
-// FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up.
+// FloorToInt: pinned to +-1e9, truncated, and one less where that rounded up, which is the
+// floor: below 2^24 the truncation converts back exactly, and from there on every float is an
+// integer already.
 HWY_INLINE VI FloorToInt(VF f) {
   const DF df;
-  const DI di;
   const VF pinned = StdMin(StdMax(hn::Set(df, -1.0e9f), f), hn::Set(df, 1.0e9f));
-  const VI i = TruncateInRange(pinned);
-  return hn::Sub(i, hn::IfThenElseZero(hn::RebindMask(di, hn::Lt(pinned, hn::ConvertTo(df, i))), hn::Set(di, 1)));
+  return TruncateInRange(hn::Floor(pinned));
 }
 
 HWY_INLINE VI ClampOrWrap(VI i, int size, bool wrap) {
