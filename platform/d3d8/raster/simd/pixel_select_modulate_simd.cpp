@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/d3d8/raster/draw_state.h"
 #include "platform/d3d8/raster/output_merger.h"
@@ -98,17 +99,32 @@ HWY_INLINE VI ClampOrWrap(VI i, int size, bool wrap) {
   return hn::Min(hn::Max(i, hn::Zero(di)), hn::Set(di, size - 1));
 }
 
-// Compare(func, incoming, stored) in every lane.
-HWY_INLINE hn::Mask<DU> DepthPasses(uint8_t func, VU incoming, VU stored) {
+// Compare(kFunc, incoming, stored) in every lane.
+template <uint8_t kFunc>
+HWY_INLINE hn::Mask<DU> DepthPasses(VU incoming, VU stored) {
+  if constexpr (kFunc == D3DCMP_NEVER) return hn::Ne(incoming, incoming);
+  if constexpr (kFunc == D3DCMP_LESS) return hn::Lt(incoming, stored);
+  if constexpr (kFunc == D3DCMP_EQUAL) return hn::Eq(incoming, stored);
+  if constexpr (kFunc == D3DCMP_LESSEQUAL) return hn::Not(hn::Lt(stored, incoming));
+  if constexpr (kFunc == D3DCMP_GREATER) return hn::Lt(stored, incoming);
+  if constexpr (kFunc == D3DCMP_NOTEQUAL) return hn::Ne(incoming, stored);
+  if constexpr (kFunc == D3DCMP_GREATEREQUAL) return hn::Not(hn::Lt(incoming, stored));
+  if constexpr (kFunc == D3DCMP_ALWAYS) return hn::Eq(incoming, incoming);
+}
+
+// f(std::integral_constant<uint8_t, F>{}) for the compare F of func, values outside the
+// enumeration comparing as ALWAYS: one branch a register instead of one a sample.
+template <class F>
+HWY_INLINE void WithCompare(uint8_t func, F f) {
   switch (func) {
-    case D3DCMP_NEVER: return hn::Ne(incoming, incoming);
-    case D3DCMP_LESS: return hn::Lt(incoming, stored);
-    case D3DCMP_EQUAL: return hn::Eq(incoming, stored);
-    case D3DCMP_LESSEQUAL: return hn::Not(hn::Lt(stored, incoming));
-    case D3DCMP_GREATER: return hn::Lt(stored, incoming);
-    case D3DCMP_NOTEQUAL: return hn::Ne(incoming, stored);
-    case D3DCMP_GREATEREQUAL: return hn::Not(hn::Lt(incoming, stored));
-    default: return hn::Eq(incoming, incoming);  // ALWAYS
+    case D3DCMP_NEVER: return f(std::integral_constant<uint8_t, D3DCMP_NEVER>{});
+    case D3DCMP_LESS: return f(std::integral_constant<uint8_t, D3DCMP_LESS>{});
+    case D3DCMP_EQUAL: return f(std::integral_constant<uint8_t, D3DCMP_EQUAL>{});
+    case D3DCMP_LESSEQUAL: return f(std::integral_constant<uint8_t, D3DCMP_LESSEQUAL>{});
+    case D3DCMP_GREATER: return f(std::integral_constant<uint8_t, D3DCMP_GREATER>{});
+    case D3DCMP_NOTEQUAL: return f(std::integral_constant<uint8_t, D3DCMP_NOTEQUAL>{});
+    case D3DCMP_GREATEREQUAL: return f(std::integral_constant<uint8_t, D3DCMP_GREATEREQUAL>{});
+    default: return f(std::integral_constant<uint8_t, D3DCMP_ALWAYS>{});
   }
 }
 
@@ -310,23 +326,26 @@ void Run(const TriangleContext& ctx, const RasterTarget& target, const PixelRun&
     if constexpr (kDepthTest) {
       const VF centre = EvalPlane(t.z, fx, fy);
       VU pass = hn::Zero(du);
-      for (int k = 0; k < ns; ++k) {
-        const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
-        VU quantised;
-        if (depthFloat) {
-          quantised = QuantiseDepth24(z, depthMax);
-          hn::Store(quantised, du, depth[k]);
-        } else {
-          // Wider buffers round through double, lane by lane.
-          hn::Store(z, df, scratchU);
-          for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
-          quantised = hn::Load(du, depth[k]);
+      WithCompare(s.depth.func, [&](auto func) {
+        for (int k = 0; k < ns; ++k) {
+          const VF z = hn::Add(centre, hn::Set(df, ctx.zOffset[k]));
+          VU quantised;
+          if (depthFloat) {
+            quantised = QuantiseDepth24(z, depthMax);
+            hn::Store(quantised, du, depth[k]);
+          } else {
+            // Wider buffers round through double, lane by lane.
+            hn::Store(z, df, scratchU);
+            for (size_t j = 0; j < lanes; ++j) depth[k][j] = QuantiseDepth(scratchU[j], s.depth.bits);
+            quantised = hn::Load(du, depth[k]);
+          }
+          // Gathered: read by segments, as the writes go, the words measured slower.
+          const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
+          if (!bySegments) hn::Store(stored, du, storedDepth[k]);
+          const auto passes = DepthPasses<decltype(func)::value>(quantised, stored);
+          pass = hn::Or(pass, hn::IfThenElseZero(passes, hn::Set(du, 1u << k)));
         }
-        // Gathered: read by segments, as the writes go, the words measured slower.
-        const VU stored = hn::GatherIndex(du, depthRow0, hn::Add(depthIndex, hn::Set(di, k)));
-        if (!bySegments) hn::Store(stored, du, storedDepth[k]);
-        pass = hn::Or(pass, hn::IfThenElseZero(DepthPasses(s.depth.func, quantised, stored), hn::Set(du, 1u << k)));
-      }
+      });
       coverage = hn::And(coverage, pass);
       if (hn::AllFalse(du, hn::Ne(coverage, hn::Zero(du)))) continue;
     }
