@@ -121,18 +121,11 @@ void ShowRowsOnSurface(const ColorBuffer::Impl& buffer, const uint32_t* frame, c
   const bool copied = sameWidth && buffer.samples == 1 && buffer.format == surface.storedAs;
   const size_t left = static_cast<size_t>(placement.x) * bytesPerPixel;
   const size_t right = static_cast<size_t>(placement.x + placement.width) * bytesPerPixel;
-  thread_local std::vector<uint32_t> scaled;
-  scaled.resize(static_cast<size_t>(placement.width));
   int y = placement.y + FirstShowing(firstRow, placement.height, buffer.height);
   for (int row = firstRow; row < endRow; ++row) {
     const uint32_t* argb = frame + static_cast<size_t>(row) * buffer.width;
     const int end = placement.y + FirstShowing(row + 1, placement.height, buffer.height);
     if (y == end) continue;  // a frame row no surface row shows
-    const uint32_t* shown = argb;
-    if (!sameWidth) {
-      for (int x = 0; x < placement.width; ++x) scaled[static_cast<size_t>(x)] = argb[columns[x]];
-      shown = scaled.data();
-    }
     // A row shown twice or more (an enlargement) is packed once.
     const uint8_t* first = surfaceRow(y) + left;
     for (const int begin = y; y < end; ++y) {
@@ -143,8 +136,19 @@ void ShowRowsOnSurface(const ColorBuffer::Impl& buffer, const uint32_t* frame, c
         std::copy_n(first, right - left, out + left);
       } else if (copied) {
         std::copy_n(buffer.Row(row), right - left, out + left);
+      } else if (sameWidth) {
+        surface.pack(surface.packer, argb, placement.width, out + left);
       } else {
-        surface.pack(surface.packer, shown, placement.width, out + left);
+        // A scaled row is gathered and packed a piece at a time on the stack: this runs on the
+        // workers, which take no memory and make no thread-local object (the C library ends the
+        // process when it cannot register one's destructor).
+        constexpr int kPiece = 256;
+        uint32_t piece[kPiece];
+        for (int x = 0; x < placement.width; x += kPiece) {
+          const int n = std::min(kPiece, placement.width - x);
+          for (int i = 0; i < n; ++i) piece[i] = argb[columns[x + i]];
+          surface.pack(surface.packer, piece, n, out + left + static_cast<size_t>(x) * bytesPerPixel);
+        }
       }
     }
   }

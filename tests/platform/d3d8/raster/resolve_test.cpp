@@ -63,6 +63,9 @@ TEST(Resolve, SurfaceRowsShowTheFramePixelUnderTheirCentreHoweverTheFrameIsSplit
       {150, 97, D3DFMT_R5G6B5, 150, 97, {0, 0, 150, 97}},
       {150, 97, D3DFMT_X8R8G8B8, 230, 160, {9, 4, 211, 150}},
       {150, 97, D3DFMT_A8R8G8B8, 101, 70, {20, 3, 70, 60}},
+      // Scaled rows wider than the piece the resolve gathers at once, with a part piece at the end.
+      {150, 97, D3DFMT_X8R8G8B8, 600, 200, {3, 10, 587, 180}},
+      {150, 97, D3DFMT_R5G6B5, 600, 120, {5, 0, 590, 120}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << c.surfaceWidth << "x" << c.surfaceHeight);
