@@ -10,7 +10,8 @@ namespace {
 // Vertices fetched and shaded at once: their registers stay in cache between the two.
 constexpr size_t kVertexBatch = 128;
 // Draws of up to this many vertices are shaded on the calling thread, with no hand-off (the
-// overlay's quads, the smallest meshes); one of three batches (the demo's sphere) is faster split.
+// overlay's quads, the smallest meshes); a draw of three batches (the demo's sphere) already
+// gains from the split.
 constexpr size_t kSerialVertices = 2 * kVertexBatch;
 
 }  // namespace
