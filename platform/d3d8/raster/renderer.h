@@ -46,8 +46,9 @@ class Renderer {
   int ThreadCount() const;               // the threads it draws with now, the caller included
 
   // Lends the threads to the stages before it: calls task(i) for every i in [0, taskCount),
-  // spread over ThreadCount() threads, and returns when all are done. A task that throws skips
-  // the tasks not yet begun, and the first exception is rethrown here.
+  // spread over ThreadCount() threads (a single task on the calling thread, with no hand-off),
+  // and returns when all are done. A task that throws skips the tasks not yet begun, and the
+  // first exception is rethrown here.
   template <typename Task>
   void RunTasks(int taskCount, const Task& task) {
     RunTasks(taskCount, [](const void* object, int i) { (*static_cast<const Task*>(object))(i); }, &task);

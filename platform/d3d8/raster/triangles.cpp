@@ -28,7 +28,7 @@ ProjectedVertex Project(const DrawState& s, const ShadedVertex& v, bool pretrans
 // its fixed positions before `out` is touched; any other is set up in its place at the end of
 // `out` (taken back when setup rejects it), neither cleared nor copied.
 inline void SetupInto(const DrawState& s, const ProjectedVertex* const (&p)[3], const ShadedVertex& provoking,
-               std::vector<Triangle>* out) {
+                      std::vector<Triangle>* out) {
   const FixedPosition* const fixed[3] = {&p[0]->fixed, &p[1]->fixed, &p[2]->fixed};
   int64_t area;
   if (!FacingTriangle(s, fixed, &area)) return;

@@ -45,11 +45,7 @@ void ShadeVertices(const VertexWork& work, size_t count, raster::ShadedVertex* o
       }
     }
   };
-  if (tasks == 1) {
-    task(0);
-  } else {
-    threads.RunTasks(tasks, task);
-  }
+  threads.RunTasks(tasks, task);  // one task runs on the calling thread, with no hand-off
 }
 
 }  // namespace d3d8
